@@ -1,0 +1,101 @@
+#include "app/routines.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTime>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdlib>
+
+QString GetSpecialFolder(QStandardPaths::StandardLocation folder) {
+  return QStandardPaths::writableLocation(folder);
+}
+
+QString GetDesktopPath() {
+  QString path = GetSpecialFolder(QStandardPaths::DesktopLocation);
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  return path;
+}
+
+QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+
+void CenterForm(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize frame = window->frameGeometry().size();
+  window->move(area.x() + (area.width() - frame.width()) / 2,
+               area.y() + (area.height() - frame.height()) / 2);
+}
+
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+void KillFile(const QString& path) {
+  const QFileInfo info(path);
+  const QString pattern = info.fileName();
+  if (pattern.isEmpty()) return;
+  QDir folder = info.dir();
+  if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) {
+    if (QFileInfo(path).isFile()) folder.remove(pattern);
+    return;
+  }
+  const QStringList names = folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) folder.remove(name);
+}
+
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+void ApplyButtonFaceColors(QWidget* window) {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  const auto paint = [&face](QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, face);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+  };
+  paint(window);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
+        qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child)) {
+      paint(child);
+    }
+  }
+}
+
+void UpdateProgress(QProgressBar* bar, int maximum, int value) {
+  bar->setMaximum(maximum);
+  if (value <= maximum) bar->setValue(value);
+}
+
+QString FormatSeconds(int seconds) {
+  // A negative count (ticks past the interval) shows its distance from zero.
+  constexpr int kDay = 86400;
+  const int ofDay = std::abs(seconds % kDay);
+  return QStringLiteral("%1:%2:%3")
+      .arg(ofDay / 3600, 2, 10, QLatin1Char('0'))
+      .arg(ofDay / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool MaybeOpenHomePage(const PercentDraw& draw) {
+  int number = 0;
+  if (draw) {
+    number = draw();
+  } else {
+    QRandomGenerator generator(static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay()));
+    number = static_cast<int>(generator.bounded(100)) + 1;
+  }
+  if (number != 7) return false;
+  QDesktopServices::openUrl(QUrl(QString::fromUtf8(kHomePage)));
+  return true;
+}

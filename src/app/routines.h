@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <functional>
+
+class QProgressBar;
+class QWidget;
+
+// Small routines that several windows share. None keeps state and none shows a message.
+
+// The path of a standard folder of the current user, or "" when there is none.
+QString GetSpecialFolder(QStandardPaths::StandardLocation folder);
+
+// The current user's desktop folder followed by "/".
+QString GetDesktopPath();
+
+// The folder that holds the program file, without a trailing "/".
+QString ProgramFolder();
+
+// Moves the window so that it is centred on its screen; its size is unchanged.
+void CenterForm(QWidget* window);
+
+// True when the path names an existing file (or folder); "" gives false.
+bool FileExists(const QString& path);
+
+// Deletes the files the path names; the last component may hold * and ? wildcards.
+// Every failure is ignored.
+void KillFile(const QString& path);
+
+// True when the path names an existing folder.
+bool IsDirectory(const QString& path);
+
+// Gives the window and its option buttons, check boxes, frames and labels the
+// button-face colour.
+void ApplyButtonFaceColors(QWidget* window);
+
+// Sets the bar's maximum; sets its value only when it does not exceed the maximum.
+void UpdateProgress(QProgressBar* bar, int maximum, int value);
+
+// Seconds as "hh:mm:ss" on a 24-hour clock; whole days are dropped (86400 gives 00:00:00).
+QString FormatSeconds(int seconds);
+
+// A draw from 1 to 100; the default draws from a generator seeded with the time of day.
+using PercentDraw = std::function<int()>;
+// Opens the maker's home page through the desktop's URL handler when the draw is 7.
+// Returns whether it did.
+bool MaybeOpenHomePage(const PercentDraw& draw = {});
+
+inline constexpr const char* kHomePage = "https://quorvan.example/tarnwick";

@@ -1,0 +1,137 @@
+#include "app/settings.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "app/routines.h"
+
+namespace settings {
+namespace {
+
+enum class Conversion { Text, Integer, Truth, Number };
+
+struct KeySpec {
+  Key key;
+  const char* name;
+  Conversion conversion;
+  const char* defaultValue;  // nullptr: computed (the desktop folder)
+  int minimum;
+  int maximum;
+};
+
+// The whole table of keys. Text keys are used as stored; converted keys fall back to
+// the default when a hand-edited value does not convert or is out of range.
+constexpr std::array<KeySpec, 12> kTable{{
+    {Key::Path, "Path", Conversion::Text, nullptr, 0, 0},
+    {Key::OftenIndex, "OftenIndex", Conversion::Integer, "2", 1, 14},
+    {Key::BackupSwitch, "BackupSwitch", Conversion::Text, "On", 0, 0},
+    {Key::PredefinedDimension, "PredefinedDimension", Conversion::Text, "On", 0, 0},
+    {Key::Height, "Height", Conversion::Text, "320", 0, 0},
+    {Key::Width, "Width", Conversion::Text, "240", 0, 0},
+    {Key::OptJPG, "OptJPG", Conversion::Truth, "True", 0, 0},
+    {Key::Slider1, "Slider1", Conversion::Integer, "85", -2147483647, 2147483647},
+    {Key::WindowsStartup, "Windows Startup", Conversion::Text, "Off", 0, 0},
+    {Key::Minimized, "Minimized", Conversion::Text, "Off", 0, 0},
+    {Key::ShowAgain, "ShowAgain", Conversion::Number, "0", 0, 0},
+    {Key::Camera, "Camera", Conversion::Text, "", 0, 0},
+}};
+
+const KeySpec& spec(Key key) {
+  for (const KeySpec& entry : kTable) {
+    if (entry.key == key) return entry;
+  }
+  Q_UNREACHABLE();
+}
+
+QString defaultText(const KeySpec& entry) {
+  return entry.defaultValue ? QString::fromUtf8(entry.defaultValue) : GetDesktopPath();
+}
+
+QSettings openStore() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication, kSection);
+}
+
+std::optional<double> parseNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Whole numbers round half to even, as the conversion to an integer does.
+std::optional<int> parseInteger(const QString& text, int minimum, int maximum) {
+  const std::optional<double> number = parseNumber(text);
+  if (!number) return std::nullopt;
+  const double rounded = std::nearbyint(*number);
+  if (rounded < minimum || rounded > maximum) return std::nullopt;
+  return static_cast<int>(rounded);
+}
+
+std::optional<bool> parseTruth(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  if (const std::optional<double> number = parseNumber(trimmed)) return *number != 0.0;
+  return std::nullopt;
+}
+
+bool converts(const KeySpec& entry, const QString& text) {
+  switch (entry.conversion) {
+    case Conversion::Text: return true;
+    case Conversion::Integer: return parseInteger(text, entry.minimum, entry.maximum).has_value();
+    case Conversion::Truth: return parseTruth(text).has_value();
+    case Conversion::Number: return parseNumber(text).has_value();
+  }
+  return false;
+}
+
+// A hand-edited value with an unquoted comma comes back as a list; it is still one text.
+QString storedText(const QVariant& value) {
+  if (value.userType() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
+  return value.toString();
+}
+
+}  // namespace
+
+QString name(Key key) { return QString::fromUtf8(spec(key).name); }
+
+QString filePath() { return openStore().fileName(); }
+
+void SaveSetting(Key key, const QString& value) {
+  QSettings store = openStore();
+  store.beginGroup(kSection);
+  store.setValue(name(key), value);
+  store.endGroup();
+  store.sync();
+  if (store.status() != QSettings::NoError) {
+    qWarning("Tarnwick: could not write the setting %s to %s", qPrintable(name(key)),
+             qPrintable(store.fileName()));
+  }
+}
+
+QString GetSetting(Key key) {
+  const KeySpec& entry = spec(key);
+  QSettings store = openStore();
+  store.beginGroup(kSection);
+  const QVariant value = store.value(name(key));
+  if (!value.isValid()) return defaultText(entry);
+  const QString text = storedText(value);
+  return converts(entry, text) ? text : defaultText(entry);
+}
+
+int GetIntSetting(Key key) {
+  const KeySpec& entry = spec(key);
+  return *parseInteger(GetSetting(key), entry.minimum, entry.maximum);
+}
+
+bool GetBoolSetting(Key key) { return *parseTruth(GetSetting(key)); }
+
+double GetNumberSetting(Key key) { return *parseNumber(GetSetting(key)); }
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+}  // namespace settings

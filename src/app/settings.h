@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings: every value is text under "Quorvan" / "Tarnwick", kept in
+// $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, group [Tarnwick]. Each key, its default and
+// its conversion are declared once, in settings.cpp.
+namespace settings {
+
+inline constexpr const char* kApplication = "Quorvan";
+inline constexpr const char* kSection = "Tarnwick";
+
+enum class Key {
+  Path,
+  OftenIndex,
+  BackupSwitch,
+  PredefinedDimension,
+  Height,
+  Width,
+  OptJPG,
+  Slider1,
+  WindowsStartup,
+  Minimized,
+  ShowAgain,
+  Camera,
+};
+
+// The key's name in the store, e.g. "Windows Startup".
+QString name(Key key);
+
+// The path of the settings file of the current user.
+QString filePath();
+
+// Writes the value and syncs it to disk before returning.
+void SaveSetting(Key key, const QString& value);
+
+// The stored text, or the table's default as text when the key is absent. A stored
+// value of a converted key that does not convert (or an "OftenIndex" outside 1 to 14)
+// also reads as the default, so every caller gets text that converts.
+QString GetSetting(Key key);
+
+// The converted forms the table declares.
+int GetIntSetting(Key key);      // "Slider1", "OftenIndex"
+bool GetBoolSetting(Key key);    // "OptJPG"
+double GetNumberSetting(Key key);  // "ShowAgain"
+
+// Truth value as text, the way the store keeps it: "True" / "False".
+QString boolText(bool value);
+
+}  // namespace settings

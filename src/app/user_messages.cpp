@@ -1,0 +1,27 @@
+#include "app/user_messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class MessageBoxes : public UserMessages {
+ public:
+  void errorBox(const QString& text) override {
+    QMessageBox::warning(nullptr, QStringLiteral("Application Error"), text);
+  }
+  void message(const QString& text, Icon icon) override {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.exec();
+  }
+};
+
+MessageBoxes realBoxes;
+UserMessages* installed = nullptr;
+
+}  // namespace
+
+UserMessages& userMessages() { return installed ? *installed : realBoxes; }
+
+void setUserMessages(UserMessages* messages) { installed = messages; }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Every box the program shows goes through here, so that tests can record them instead.
+class UserMessages {
+ public:
+  enum class Icon { None, Warning };
+
+  virtual ~UserMessages() = default;
+  // The modal "Application Error" box: warning icon, one OK button.
+  virtual void errorBox(const QString& text) = 0;
+  // A plain box under the application's title with one OK button.
+  virtual void message(const QString& text, Icon icon) = 0;
+};
+
+// The boxes in use: real message boxes unless a test has installed its own.
+UserMessages& userMessages();
+// Installs `messages` (nullptr restores the real boxes). The caller keeps ownership.
+void setUserMessages(UserMessages* messages);

@@ -1,0 +1,120 @@
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+#include "app/settings.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void defaultsOfAnEmptyStore_data();
+  void defaultsOfAnEmptyStore();
+  void storesUnderTheProductGroup();
+  void roundTripsKeysAndUnicodeText_data();
+  void roundTripsKeysAndUnicodeText();
+  void handEditedValuesFallBackToDefaults_data();
+  void handEditedValuesFallBackToDefaults();
+  void aWriteIsOnDiskForAnotherProcess();
+};
+
+void SettingsTest::defaultsOfAnEmptyStore_data() {
+  QTest::addColumn<Key>("key");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("OftenIndex") << Key::OftenIndex << "2";
+  QTest::newRow("BackupSwitch") << Key::BackupSwitch << "On";
+  QTest::newRow("PredefinedDimension") << Key::PredefinedDimension << "On";
+  QTest::newRow("Height") << Key::Height << "320";
+  QTest::newRow("Width") << Key::Width << "240";
+  QTest::newRow("OptJPG") << Key::OptJPG << "True";
+  QTest::newRow("Slider1") << Key::Slider1 << "85";
+  QTest::newRow("Windows Startup") << Key::WindowsStartup << "Off";
+  QTest::newRow("Minimized") << Key::Minimized << "Off";
+  QTest::newRow("ShowAgain") << Key::ShowAgain << "0";
+  QTest::newRow("Camera") << Key::Camera << "";
+}
+
+void SettingsTest::defaultsOfAnEmptyStore() {
+  QFETCH(Key, key);
+  QFETCH(QString, expected);
+  TestEnvironment env;
+  QCOMPARE(settings::GetSetting(key), expected);
+  QVERIFY(!QFile::exists(env.settingsFile()));
+}
+
+void SettingsTest::storesUnderTheProductGroup() {
+  TestEnvironment env;
+  QCOMPARE(settings::GetSetting(Key::Path), env.home() + "/Desktop/");
+  settings::SaveSetting(Key::WindowsStartup, "On");
+  QCOMPARE(settings::filePath(), env.settingsFile());
+  QSettings raw(env.settingsFile(), QSettings::IniFormat);
+  QCOMPARE(raw.value("Tarnwick/Windows Startup").toString(), QString("On"));
+}
+
+void SettingsTest::roundTripsKeysAndUnicodeText_data() {
+  QTest::addColumn<Key>("key");
+  QTest::addColumn<QString>("value");
+  QTest::newRow("path with blanks and accents") << Key::Path << QString::fromUtf8("/home/Zoë/Bilder mit Leerzeichen/");
+  QTest::newRow("path with comma, quote and semicolon") << Key::Path << QString("/tmp/a, b; \"c\" =d/");
+  QTest::newRow("path of CJK and emoji") << Key::Path << QString::fromUtf8("/srv/写真/📷/");
+  QTest::newRow("path starting with @") << Key::Path << QString("@Variant(x)");
+  QTest::newRow("empty path") << Key::Path << QString("");
+  QTest::newRow("key with a blank") << Key::WindowsStartup << QString("On");
+  QTest::newRow("free text in Height") << Key::Height << QString("abc");
+}
+
+void SettingsTest::roundTripsKeysAndUnicodeText() {
+  QFETCH(Key, key);
+  QFETCH(QString, value);
+  TestEnvironment env;
+  settings::SaveSetting(key, value);
+  QCOMPARE(settings::GetSetting(key), value);
+}
+
+void SettingsTest::handEditedValuesFallBackToDefaults_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<Key>("key");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("Slider1 letters") << "Slider1=loud" << Key::Slider1 << "85";
+  QTest::newRow("Slider1 number kept") << "Slider1=40" << Key::Slider1 << "40";
+  QTest::newRow("OftenIndex zero") << "OftenIndex=0" << Key::OftenIndex << "2";
+  QTest::newRow("OftenIndex 15") << "OftenIndex=15" << Key::OftenIndex << "2";
+  QTest::newRow("OftenIndex letters") << "OftenIndex=x" << Key::OftenIndex << "2";
+  QTest::newRow("OftenIndex 14 kept") << "OftenIndex=14" << Key::OftenIndex << "14";
+  QTest::newRow("OptJPG garbage") << "OptJPG=maybe" << Key::OptJPG << "True";
+  QTest::newRow("OptJPG False kept") << "OptJPG=False" << Key::OptJPG << "False";
+  QTest::newRow("ShowAgain letters") << "ShowAgain=never" << Key::ShowAgain << "0";
+  QTest::newRow("ShowAgain 1 kept") << "ShowAgain=1" << Key::ShowAgain << "1";
+  QTest::newRow("Width stays text") << "Width=wide" << Key::Width << "wide";
+  QTest::newRow("unquoted comma in Path") << "Path=/a,b/" << Key::Path << "/a,b/";
+}
+
+void SettingsTest::handEditedValuesFallBackToDefaults() {
+  QFETCH(QString, line);
+  QFETCH(Key, key);
+  QFETCH(QString, expected);
+  TestEnvironment env;
+  QDir().mkpath(QFileInfo(env.settingsFile()).path());
+  QFile file(env.settingsFile());
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[Tarnwick]\n" + line.toUtf8() + "\n");
+  file.close();
+  QCOMPARE(settings::GetSetting(key), expected);
+}
+
+void SettingsTest::aWriteIsOnDiskForAnotherProcess() {
+  TestEnvironment env;
+  settings::SaveSetting(Key::Slider1, "17");
+  // Another process reads the file as it is on disk right after the write.
+  QProcess reader;
+  reader.start("sed", {"-n", "s/^Slider1=//p", env.settingsFile()});
+  QVERIFY(reader.waitForFinished());
+  QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("17"));
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "test_settings.moc"

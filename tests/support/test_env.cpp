@@ -1,0 +1,63 @@
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QByteArray swapEnv(const char* name, const QString& value) {
+  QByteArray old = qgetenv(name);
+  qputenv(name, QFile::encodeName(value));
+  return old;
+}
+
+void restoreEnv(const char* name, const QByteArray& value) {
+  if (value.isNull()) {
+    qunsetenv(name);
+  } else {
+    qputenv(name, value);
+  }
+}
+
+}  // namespace
+
+TestEnvironment::TestEnvironment() {
+  QDir(root_.path()).mkpath(QStringLiteral("home"));
+  QDir(root_.path()).mkpath(QStringLiteral("config"));
+  QDir(root_.path()).mkpath(QStringLiteral("runtime"));
+  QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+  savedHome_ = swapEnv("HOME", home());
+  savedConfig_ = swapEnv("XDG_CONFIG_HOME", configHome());
+  savedRuntime_ = swapEnv("XDG_RUNTIME_DIR", runtimeDir());
+  // QSettings reads the config folder once per process; point it at ours.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configHome());
+}
+
+TestEnvironment::~TestEnvironment() {
+  restoreEnv("HOME", savedHome_);
+  restoreEnv("XDG_CONFIG_HOME", savedConfig_);
+  restoreEnv("XDG_RUNTIME_DIR", savedRuntime_);
+}
+
+QString TestEnvironment::home() const { return root_.filePath(QStringLiteral("home")); }
+QString TestEnvironment::configHome() const { return root_.filePath(QStringLiteral("config")); }
+QString TestEnvironment::runtimeDir() const { return root_.filePath(QStringLiteral("runtime")); }
+QString TestEnvironment::settingsFile() const {
+  return configHome() + QStringLiteral("/Quorvan/Tarnwick.ini");
+}
+
+RecordingMessages::RecordingMessages() { setUserMessages(this); }
+RecordingMessages::~RecordingMessages() { setUserMessages(nullptr); }
+
+void RecordingMessages::errorBox(const QString& text) {
+  shown.append({true, text, Icon::Warning});
+  if (onShow) onShow();
+}
+
+void RecordingMessages::message(const QString& text, Icon icon) {
+  shown.append({false, text, icon});
+  if (onShow) onShow();
+}

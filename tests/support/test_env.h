@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "app/user_messages.h"
+
+// Private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for the life of the object,
+// so that no test touches the real user's settings, desktop or autostart folder.
+class TestEnvironment {
+ public:
+  TestEnvironment();
+  ~TestEnvironment();
+
+  QString root() const { return root_.path(); }
+  QString home() const;
+  QString configHome() const;
+  QString runtimeDir() const;
+  QString settingsFile() const;  // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini
+
+ private:
+  QTemporaryDir root_;
+  QByteArray savedHome_;
+  QByteArray savedConfig_;
+  QByteArray savedRuntime_;
+};
+
+// Records every box instead of showing it. `onShow`, when set, runs inside the box, as
+// events delivered while a modal box is open would.
+class RecordingMessages : public UserMessages {
+ public:
+  struct Shown {
+    bool errorBox;
+    QString text;
+    Icon icon;
+  };
+
+  RecordingMessages();
+  ~RecordingMessages() override;
+
+  void errorBox(const QString& text) override;
+  void message(const QString& text, Icon icon) override;
+
+  QList<Shown> shown;
+  std::function<void()> onShow;
+};
