@@ -1,1 +1,135 @@
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QtTest>
 
+#include "app/routines.h"
+#include "support/test_env.h"
+
+// Stands in for the desktop's browser: records the addresses it is asked to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+class RoutinesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void formatSeconds_data();
+  void formatSeconds();
+  void updateProgressKeepsValueAboveMaximum();
+  void desktopPathEndsWithSeparator();
+  void fileTests_data();
+  void fileTests();
+  void killFileWithWildcards();
+  void killFileIgnoresFailures();
+  void homePageOnlyOnSeven_data();
+  void homePageOnlyOnSeven();
+};
+
+void RoutinesTest::formatSeconds_data() {
+  QTest::addColumn<int>("seconds");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("zero") << 0 << "00:00:00";
+  QTest::newRow("59") << 59 << "00:00:59";
+  QTest::newRow("3725") << 3725 << "01:02:05";
+  QTest::newRow("one day less a second") << 86399 << "23:59:59";
+  QTest::newRow("a whole day") << 86400 << "00:00:00";
+  QTest::newRow("a day and a minute") << 86460 << "00:01:00";
+  QTest::newRow("a second past the count") << -1 << "00:00:01";
+}
+
+void RoutinesTest::formatSeconds() {
+  QFETCH(int, seconds);
+  QFETCH(QString, text);
+  QCOMPARE(FormatSeconds(seconds), text);
+}
+
+void RoutinesTest::updateProgressKeepsValueAboveMaximum() {
+  QProgressBar bar;
+  UpdateProgress(&bar, 10, 4);
+  QCOMPARE(bar.maximum(), 10);
+  QCOMPARE(bar.value(), 4);
+  UpdateProgress(&bar, 5, 7);
+  QCOMPARE(bar.maximum(), 5);
+  QCOMPARE(bar.value(), 4);
+}
+
+void RoutinesTest::desktopPathEndsWithSeparator() {
+  TestEnvironment env;
+  QCOMPARE(GetDesktopPath(), env.home() + "/Desktop/");
+}
+
+void RoutinesTest::fileTests_data() {
+  QTest::addColumn<QString>("relative");
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<bool>("directory");
+  QTest::newRow("file") << "a.txt" << true << false;
+  QTest::newRow("folder") << "sub" << true << true;
+  QTest::newRow("folder with slash") << "sub/" << true << true;
+  QTest::newRow("missing") << "nothing" << false << false;
+  QTest::newRow("under a file") << "a.txt/x" << false << false;
+  QTest::newRow("empty") << "" << false << false;
+}
+
+void RoutinesTest::fileTests() {
+  QFETCH(QString, relative);
+  QFETCH(bool, exists);
+  QFETCH(bool, directory);
+  QTemporaryDir dir;
+  QFile file(dir.filePath("a.txt"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.close();
+  QVERIFY(QDir(dir.path()).mkdir("sub"));
+  const QString path = relative.isEmpty() ? QString() : dir.path() + "/" + relative;
+  QCOMPARE(FileExists(path), exists);
+  QCOMPARE(IsDirectory(path), directory);
+}
+
+void RoutinesTest::killFileWithWildcards() {
+  QTemporaryDir dir;
+  for (const char* name : {"temp.bmp", "temp.jpg", "keep.txt", "SS 1.JPG", "SS 2.JPG"}) {
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  KillFile(dir.filePath("SS *.JPG"));
+  KillFile(dir.filePath("temp.bmp"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"keep.txt", "temp.jpg"}));
+}
+
+void RoutinesTest::killFileIgnoresFailures() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("folder"));
+  KillFile(dir.filePath("missing.bmp"));
+  KillFile(dir.filePath("no-such-folder/temp.bmp"));
+  KillFile(dir.filePath("folder"));  // a folder is not a file: left alone
+  QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
+}
+
+void RoutinesTest::homePageOnlyOnSeven_data() {
+  QTest::addColumn<int>("draw");
+  QTest::addColumn<bool>("opens");
+  QTest::newRow("1") << 1 << false;
+  QTest::newRow("7") << 7 << true;
+  QTest::newRow("100") << 100 << false;
+}
+
+void RoutinesTest::homePageOnlyOnSeven() {
+  QFETCH(int, draw);
+  QFETCH(bool, opens);
+  UrlRecorder browser;
+  QDesktopServices::setUrlHandler("https", &browser, "open");
+  QCOMPARE(MaybeOpenHomePage([draw] { return draw; }), opens);
+  QDesktopServices::unsetUrlHandler("https");
+  QCOMPARE(browser.opened, opens ? QList<QUrl>{QUrl(kHomePage)} : QList<QUrl>{});
+}
+
+QTEST_MAIN(RoutinesTest)
+#include "test_routines.moc"

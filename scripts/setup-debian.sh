@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Tarnwick needs.
+# Safe to run again: when everything is there it only checks and returns.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  # run: camera plugins and the face the windows ask for
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation
+  # tests of the whole program: private X server, window manager, tray host, clicks
+  xvfb xauth openbox trayer xdotool x11-utils
+  # benchmarks and checks
+  gstreamer1.0-tools ffmpeg imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,226 @@
+#include "app/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/error_report.h"
+#include "app/routines.h"
+#include "app/settings.h"
+#include "app/widget_tag.h"
+#include "capture/camera.h"
+#include "output/save_all.h"
+#include "schedule/capture_schedule.h"
+
+using settings::Key;
+
+namespace {
+
+// Design positions are in twips; a pixel is 15 twips at 96 dpi.
+QRect twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+template <typename Widget, typename... Args>
+Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)..., parent);
+  widget->setObjectName(QLatin1String(name));
+  widget->setGeometry(rect);
+  return widget;
+}
+
+QFont arial(qreal points) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+Form1::Form1() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFont(arial(9));
+  setFixedSize(8040 / 15, 7935 / 15);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+  buildControls();
+  schedule_ = new CaptureSchedule({Frame4, ProgressBar1, ListView2, PushButton4, lblHeight, lblWidth},
+                                  [this] { SaveAll(); }, this);
+  connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+  Frame6 = place<QGroupBox>(this, "Frame6", twips(120, 5970, 7800, 750), QStringLiteral("Startup Options"));
+  Check3 = place<QCheckBox>(Frame6, "Check3", twips(240, 300, 3930, 285),
+                            QStringLiteral("Load this software on Windows startup"));
+  Check8 = place<QCheckBox>(Frame6, "Check8", twips(4320, 300, 2100, 285), QStringLiteral("Start in system tray"));
+
+  Frame5 = place<QGroupBox>(this, "Frame5", twips(120, 3550, 7800, 900), QStringLiteral("JPG Quality"));
+  Slider1 = place<QSlider>(Frame5, "Slider1", twips(360, 240, 6960, 615), Qt::Horizontal);
+  Slider1->setRange(0, 100);
+  Slider1->setValue(85);
+  Slider1->setTickPosition(QSlider::TicksBelow);
+  Slider1->setTickInterval(10);
+  Slider1->setPageStep(10);
+  Label2 = place<QLabel>(Frame5, "Label2", twips(7320, 300, 315, 225), QStringLiteral("100"));
+  Label1 = place<QLabel>(Frame5, "Label1", twips(240, 300, 105, 225), QStringLiteral("0"));
+
+  Frame4 = place<QGroupBox>(this, "Frame4", twips(120, 120, 7800, 855),
+                            QStringLiteral("On. Next webcam shot will occur in:"));
+  ProgressBar1 = place<QProgressBar>(Frame4, "ProgressBar1", twips(240, 300, 7320, 405));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+
+  Frame2 = place<QGroupBox>(this, "Frame2", twips(120, 4540, 7800, 1365), QStringLiteral("Image Dimension"));
+  SetTag(Frame2, QStringLiteral("Image Dimensions - "));
+  Combo1 = place<QComboBox>(Frame2, "Combo1", twips(4320, 420, 3345, 345));
+  OptionDimension2 = place<QRadioButton>(Frame2, "OptionDimension2", twips(300, 840, 3735, 285),
+                                         QStringLiteral("Enter your own custom dimension:"));
+  OptionDimension1 = place<QRadioButton>(Frame2, "OptionDimension1", twips(300, 420, 3735, 285),
+                                         QStringLiteral("Use one of these common dimensions:"));
+  PushButton3 = place<QPushButton>(Frame2, "PushButton3", twips(4320, 840, 3315, 375),
+                                   QStringLiteral("Change Dimension"));
+  lblWidth = place<QLabel>(Frame2, "lblWidth", twips(7110, 480, 540, 225), QStringLiteral("Width"));
+  lblHeight = place<QLabel>(Frame2, "lblHeight", twips(6420, 480, 540, 225), QStringLiteral("Height"));
+  lblWidth->lower();  // covered by Combo1
+  lblHeight->lower();
+
+  Frame3 = place<QGroupBox>(this, "Frame3", twips(6840, 1920, 1080, 1560), QStringLiteral("Format"));
+  OptBmp = place<QRadioButton>(Frame3, "OptBmp", twips(180, 1080, 735, 255), QStringLiteral("BMP"));
+  OptJPG = place<QRadioButton>(Frame3, "OptJPG", twips(180, 480, 700, 255), QStringLiteral("JPG"));
+  OptBmp->setChecked(true);
+
+  Frame1 = place<QGroupBox>(this, "Frame1", twips(120, 1020, 7800, 800),
+                            QStringLiteral("Where would you like to save webcam shots?"));
+  Text1 = place<QLineEdit>(Frame1, "Text1", twips(240, 300, 6615, 330), QStringLiteral("Text1"));
+  PushButton1 = place<QPushButton>(Frame1, "PushButton1", twips(6960, 300, 585, 330), QStringLiteral("..."));
+
+  ListView2 = place<QTreeWidget>(this, "ListView2", twips(120, 1935, 6615, 1560));
+  ListView2->setColumnCount(1);
+  ListView2->setRootIsDecorated(false);
+  ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView2->setFont(arial(9));
+
+  PushButton4 = place<QPushButton>(this, "PushButton4", twips(120, 6855, 7800, 405), QStringLiteral("Turn On"));
+  PushButton2 = place<QPushButton>(this, "PushButton2", twips(120, 7380, 7800, 405),
+                                   QStringLiteral("Take Webcam Shot Now (Test)"));
+  for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4}) {
+    button->setFont(arial(11.25));
+  }
+
+  // Text1 first, the interval list second.
+  setTabOrder(Text1, ListView2);
+  Text1->setFocus();
+}
+
+void Form1::connectHandlers() {
+  connect(Text1, &QLineEdit::textChanged, this,
+          [](const QString& text) { settings::SaveSetting(Key::Path, text); });
+  Text1->installEventFilter(this);
+  connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+  connect(PushButton2, &QPushButton::clicked, schedule_, &CaptureSchedule::PushButton2_Click);
+
+  const auto storeFormat = [this](bool checked) {
+    if (checked) settings::SaveSetting(Key::OptJPG, settings::boolText(OptJPG->isChecked()));
+  };
+  connect(OptJPG, &QRadioButton::toggled, this, storeFormat);
+  connect(OptBmp, &QRadioButton::toggled, this, storeFormat);
+  connect(Slider1, &QSlider::valueChanged, this,
+          [](int value) { settings::SaveSetting(Key::Slider1, QString::number(value)); });
+}
+
+void Form1::Form_Load() {
+  loading_ = true;
+  CenterForm(this);
+  MaybeOpenHomePage();
+  setWindowTitle(QStringLiteral("Tarnwick"));
+  Text1->setText(settings::GetSetting(Key::Path));
+  Slider1->setValue(settings::GetIntSetting(Key::Slider1));
+  SetTag(lblHeight, settings::GetSetting(Key::Height));
+  SetTag(lblWidth, settings::GetSetting(Key::Width));
+  Frame2->setTitle(Tag(Frame2) + QStringLiteral(" Height: ") + settings::GetSetting(Key::Height) +
+                   QStringLiteral(" x ") + settings::GetSetting(Key::Width));
+  schedule_->fillIntervalList();
+  OptJPG->setChecked(settings::GetBoolSetting(Key::OptJPG));
+  if (!OptJPG->isChecked()) OptBmp->setChecked(true);
+  schedule_->restoreSwitch(settings::GetSetting(Key::BackupSwitch));
+  Check3->setChecked(settings::GetSetting(Key::WindowsStartup) == QLatin1String("On"));
+  Check8->setChecked(settings::GetSetting(Key::Minimized) == QLatin1String("On"));
+  if (Check8->isChecked()) setWindowState(windowState() | Qt::WindowMinimized);
+  loading_ = false;
+}
+
+void Form1::SaveAll() {
+  ::SaveAll({Text1->text(), OptJPG->isChecked(), Slider1->value(), Tag(lblWidth), Tag(lblHeight)});
+}
+
+void Form1::PushButton1_Click() {
+  ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton1_Click "));
+  QString path;
+  trap.run(100, [&] {
+    path = QFileDialog::getExistingDirectory(this, QStringLiteral("Please select folder:"), Text1->text());
+  });
+  bool cancelled = true;
+  trap.run(102, [&] { cancelled = path.isEmpty(); });
+  if (cancelled) return;
+  trap.run(104, [&] { Text1->setText(path); });
+  bool endsWithSeparator = false;
+  trap.run(106, [&] { endsWithSeparator = Text1->text().endsWith(QLatin1Char('/')); });
+  if (endsWithSeparator) return;
+  trap.run(108, [&] { Text1->setText(Text1->text() + QLatin1Char('/')); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text1 && event->type() == QEvent::FocusIn) {
+    // After the click that gave the focus, so that the click does not undo the selection.
+    QTimer::singleShot(0, Text1, &QLineEdit::selectAll);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  Form_QueryUnload();
+  event->accept();
+}
+
+void Form1::Form_QueryUnload() {
+  StopWebCam();
+  schedule_->setTimerEnabled(false);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::quit();
+}
+
+void Form1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void Form1::Form_Resize() {
+  // Without a tray the window would be unreachable once hidden: minimise stays a minimise.
+  if (!isMinimized() || trayHidden_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+  hide();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  trayHidden_ = true;
+}

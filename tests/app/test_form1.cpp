@@ -1,0 +1,193 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "schedule/capture_schedule.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartState();
+  void firstStartWritesBackOnlyWhatLoadingChanges();
+  void restoresStoredChoices();
+  void unknownSwitchTextLeavesTheDesignState();
+  void controlsStandAtTheirDesignPositions_data();
+  void controlsStandAtTheirDesignPositions();
+  void windowIsFixedWithoutMaximise();
+  void controlsStoreEveryChange();
+  void focusingTheFolderBoxSelectsItsText();
+
+ private:
+  template <typename T>
+  static T* control(Form1& form, const char* name) {
+    T* widget = form.findChild<T*>(QLatin1String(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+  static QString stored(const TestEnvironment& env, const QString& key) {
+    QSettings file(env.settingsFile(), QSettings::IniFormat);
+    return file.value("Tarnwick/" + key, "<absent>").toString();
+  }
+};
+
+void Form1Test::firstStartState() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::Camera, "test");
+  Form1 form;
+  form.Form_Load();
+  QCOMPARE(form.windowTitle(), QString("Tarnwick"));
+  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
+  QVERIFY(control<QRadioButton>(form, "OptJPG")->isChecked());
+  QVERIFY(!control<QRadioButton>(form, "OptBmp")->isChecked());
+  QCOMPARE(control<QSlider>(form, "Slider1")->value(), 85);
+  QVERIFY(!control<QCheckBox>(form, "Check3")->isChecked());
+  QVERIFY(!control<QCheckBox>(form, "Check8")->isChecked());
+  QVERIFY(!control<QCheckBox>(form, "Check8")->isHidden());
+  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn Off"));
+  QVERIFY(form.schedule().isTicking());
+  QTreeWidget* list = control<QTreeWidget>(form, "ListView2");
+  QCOMPARE(list->topLevelItemCount(), 14);
+  QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 10 seconds"));
+  QCOMPARE(list->headerItem()->text(0), QString("How often would you like to take a webcam snapshots?"));
+  QVERIFY(!form.loading());
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  Form1 form;
+  form.Form_Load();
+  QCOMPARE(stored(env, "Path"), env.home() + "/Desktop/");
+  QCOMPARE(stored(env, "OptJPG"), QString("True"));
+  for (const char* key : {"OftenIndex", "BackupSwitch", "Windows Startup", "Minimized", "Slider1", "ShowAgain"}) {
+    QCOMPARE(stored(env, key), QString("<absent>"));
+  }
+}
+
+void Form1Test::restoresStoredChoices() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::Path, QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
+  settings::SaveSetting(Key::Slider1, "40");
+  settings::SaveSetting(Key::OptJPG, "False");
+  settings::SaveSetting(Key::OftenIndex, "5");
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::WindowsStartup, "On");
+  Form1 form;
+  form.Form_Load();
+  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
+  QCOMPARE(control<QSlider>(form, "Slider1")->value(), 40);
+  QVERIFY(control<QRadioButton>(form, "OptBmp")->isChecked());
+  QCOMPARE(control<QTreeWidget>(form, "ListView2")->selectedItems().value(0)->text(0),
+           QString("Shot every 5 minutes"));
+  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
+  QVERIFY(!form.schedule().isTicking());
+  QVERIFY(control<QCheckBox>(form, "Check3")->isChecked());
+  QCOMPARE(stored(env, "OftenIndex"), QString("5"));
+  QCOMPARE(stored(env, "OptJPG"), QString("False"));
+}
+
+void Form1Test::unknownSwitchTextLeavesTheDesignState() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "on");
+  Form1 form;
+  form.Form_Load();
+  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
+  QVERIFY(!form.schedule().isTicking());
+  QCOMPARE(stored(env, "BackupSwitch"), QString("on"));
+}
+
+void Form1Test::controlsStandAtTheirDesignPositions_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("twips");
+  QTest::newRow("Frame6") << "Frame6" << QRect(120, 5970, 7800, 750);
+  QTest::newRow("Check8") << "Check8" << QRect(4320, 300, 2100, 285);
+  QTest::newRow("Slider1") << "Slider1" << QRect(360, 240, 6960, 615);
+  QTest::newRow("Frame4") << "Frame4" << QRect(120, 120, 7800, 855);
+  QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(240, 300, 7320, 405);
+  QTest::newRow("Combo1") << "Combo1" << QRect(4320, 420, 3345, 345);
+  QTest::newRow("OptJPG") << "OptJPG" << QRect(180, 480, 700, 255);
+  QTest::newRow("Text1") << "Text1" << QRect(240, 300, 6615, 330);
+  QTest::newRow("PushButton1") << "PushButton1" << QRect(6960, 300, 585, 330);
+  QTest::newRow("ListView2") << "ListView2" << QRect(120, 1935, 6615, 1560);
+  QTest::newRow("PushButton4") << "PushButton4" << QRect(120, 6855, 7800, 405);
+  QTest::newRow("PushButton2") << "PushButton2" << QRect(120, 7380, 7800, 405);
+}
+
+void Form1Test::controlsStandAtTheirDesignPositions() {
+  QFETCH(QString, name);
+  QFETCH(QRect, twips);
+  TestEnvironment env;
+  Form1 form;
+  QWidget* widget = form.findChild<QWidget*>(name);
+  QVERIFY(widget);
+  QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+}
+
+void Form1Test::windowIsFixedWithoutMaximise() {
+  TestEnvironment env;
+  Form1 form;
+  QCOMPARE(form.minimumSize(), QSize(536, 529));
+  QCOMPARE(form.maximumSize(), QSize(536, 529));
+  QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QCOMPARE(form.font().family(), QString("Arial"));
+  QVERIFY(form.font().bold());
+  QCOMPARE(control<QPushButton>(form, "PushButton4")->font().pointSizeF(), 11.25);
+}
+
+void Form1Test::controlsStoreEveryChange() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  Form1 form;
+  form.Form_Load();
+  QLineEdit* folder = control<QLineEdit>(form, "Text1");
+  folder->clear();
+  QCOMPARE(stored(env, "Path"), QString(""));
+  QTest::keyClicks(folder, "/sh");
+  QCOMPARE(stored(env, "Path"), QString("/sh"));
+  control<QRadioButton>(form, "OptBmp")->click();
+  QCOMPARE(stored(env, "OptJPG"), QString("False"));
+  control<QRadioButton>(form, "OptJPG")->click();
+  QCOMPARE(stored(env, "OptJPG"), QString("True"));
+  control<QSlider>(form, "Slider1")->setValue(0);
+  QCOMPARE(stored(env, "Slider1"), QString("0"));
+  control<QSlider>(form, "Slider1")->setValue(100);
+  QCOMPARE(stored(env, "Slider1"), QString("100"));
+}
+
+void Form1Test::focusingTheFolderBoxSelectsItsText() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  Form1 form;
+  form.Form_Load();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QLineEdit* folder = control<QLineEdit>(form, "Text1");
+  control<QTreeWidget>(form, "ListView2")->setFocus();
+  QTest::mouseClick(folder, Qt::LeftButton, {}, QPoint(5, 5));
+  QTRY_COMPARE(folder->selectedText(), folder->text());
+}
+
+QTEST_MAIN(Form1Test)
+#include "test_form1.moc"

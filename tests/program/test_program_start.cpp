@@ -1,0 +1,63 @@
+#include <QSettings>
+#include <QtTest>
+
+#include "support/desktop_session.h"
+
+// The real program in a private X server.
+class ProgramStartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstStartShowsTheWindowAndWritesBack();
+  void aSecondCopyEndsAtOnce();
+  void closingTheWindowEndsTheProgram();
+};
+
+void ProgramStartTest::firstStartShowsTheWindowAndWritesBack() {
+  DesktopSession session;  // no window manager: the program must cope without one
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  QProcess* program = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  QCOMPARE(program->state(), QProcess::Running);
+
+  QSettings stored(session.env().settingsFile(), QSettings::IniFormat);
+  stored.beginGroup("Tarnwick");
+  QCOMPARE(stored.value("Path").toString(), session.env().home() + "/Desktop/");
+  QCOMPARE(stored.value("OptJPG").toString(), QString("True"));
+  QCOMPARE(stored.value("PredefinedDimension").toString(), QString("On"));
+  QCOMPARE(stored.value("Height").toString(), QString("320"));
+  QCOMPARE(stored.value("Width").toString(), QString("240"));
+  // Written only when the user changes them.
+  for (const char* key : {"OftenIndex", "BackupSwitch", "Windows Startup", "Minimized", "Slider1"}) {
+    QVERIFY2(!stored.contains(key), key);
+  }
+}
+
+void ProgramStartTest::aSecondCopyEndsAtOnce() {
+  DesktopSession session;
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  QProcess* first = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+
+  QProcess* second = session.startProgram();
+  QVERIFY(second->waitForFinished(20000));
+  QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second->exitCode(), 0);
+  QCOMPARE(first->state(), QProcess::Running);
+  QCOMPARE(session.visibleWindows("Tarnwick").size(), 1);
+}
+
+void ProgramStartTest::closingTheWindowEndsTheProgram() {
+  DesktopSession session({.windowManager = true});
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  QProcess* program = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  const QString window = session.visibleWindows("Tarnwick").first();
+  session.run("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+  QVERIFY(program->waitForFinished(20000));
+  QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program->exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(ProgramStartTest)
+#include "test_program_start.moc"

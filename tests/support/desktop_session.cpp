@@ -1,0 +1,132 @@
+#include "support/desktop_session.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+constexpr int kStartSeconds = 20;
+
+}  // namespace
+
+DesktopSession::DesktopSession(Options options) {
+  // Xvfb picks a free display and writes its number to the descriptor we give it.
+  auto xvfb = std::make_unique<QProcess>();
+  xvfb->setProcessChannelMode(QProcess::SeparateChannels);
+  xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-screen"), QStringLiteral("0"),
+                                       QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                       QStringLiteral("tcp")});
+  if (!xvfb->waitForStarted()) {
+    error_ = QStringLiteral("Xvfb did not start");
+    return;
+  }
+  const bool announced = waitFor([&] { return xvfb->canReadLine(); }, kStartSeconds);
+  display_ = QStringLiteral(":") + QString::fromLatin1(xvfb->readLine()).trimmed();
+  processes_.push_back(std::move(xvfb));
+  if (!announced) {
+    error_ = QStringLiteral("Xvfb gave no display number");
+    return;
+  }
+  if (options.windowManager) {
+    startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!waitFor([&] { return !run(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                             QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                    .contains(QLatin1String("window id")); },
+                 kStartSeconds)) {
+      error_ = QStringLiteral("openbox did not come up");
+      return;
+    }
+  }
+  if (options.trayHost) {
+    startHelper(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                           QStringLiteral("--align"), QStringLiteral("right"),
+                                           QStringLiteral("--widthtype"), QStringLiteral("request")});
+    // The tray is there once someone owns the system tray selection of screen 0.
+    if (!waitFor([&] { return !run(QStringLiteral("xdotool"), {QStringLiteral("search"),
+                                                               QStringLiteral("--classname"),
+                                                               QStringLiteral("trayer")})
+                                    .isEmpty(); },
+                 kStartSeconds)) {
+      error_ = QStringLiteral("trayer did not come up");
+    }
+  }
+}
+
+DesktopSession::~DesktopSession() {
+  // The program first, the X server last.
+  for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+    QProcess* process = it->get();
+    if (process->state() == QProcess::NotRunning) continue;
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+}
+
+QProcessEnvironment DesktopSession::processEnvironment() const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("DISPLAY"), display_);
+  environment.insert(QStringLiteral("HOME"), env_.home());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env_.configHome());
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), env_.runtimeDir());
+  return environment;
+}
+
+void DesktopSession::writeSettings(const QList<QPair<QString, QString>>& values) {
+  QSettings file(env_.settingsFile(), QSettings::IniFormat);
+  file.beginGroup(QStringLiteral("Tarnwick"));
+  for (const auto& [key, value] : values) file.setValue(key, value);
+  file.endGroup();
+  file.sync();
+}
+
+QProcess* DesktopSession::startProgram() {
+  const QString binary = qEnvironmentVariable("TARNWICK_BINARY");
+  return startHelper(binary, {});
+}
+
+QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments) {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(processEnvironment());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(program, arguments);
+  process->waitForStarted();
+  processes_.push_back(std::move(process));
+  return processes_.back().get();
+}
+
+QString DesktopSession::run(const QString& program, const QStringList& arguments, int* exitCode) {
+  QProcess process;
+  process.setProcessEnvironment(processEnvironment());
+  process.start(program, arguments);
+  process.waitForFinished(30000);
+  if (exitCode) *exitCode = process.exitCode();
+  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList DesktopSession::visibleWindows(const QString& title) {
+  const QString ids = run(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                           QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+  return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool DesktopSession::waitFor(const std::function<bool()>& condition, int seconds) {
+  QDeadlineTimer deadline(seconds * 1000);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+  }
+  return true;
+}

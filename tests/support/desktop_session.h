@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "support/test_env.h"
+
+// A private X server (Xvfb) with, on request, a window manager (openbox) and a tray host
+// (trayer), private HOME / XDG folders, and the real program binary ($TARNWICK_BINARY).
+class DesktopSession {
+ public:
+  struct Options {
+    bool windowManager = false;
+    bool trayHost = false;
+  };
+
+  explicit DesktopSession(Options options);
+  DesktopSession() : DesktopSession(Options{}) {}
+  ~DesktopSession();
+
+  // False (with the reason in error()) when the X server or a helper did not come up.
+  bool ready() const { return error_.isEmpty(); }
+  QString error() const { return error_; }
+
+  TestEnvironment& env() { return env_; }
+  QProcessEnvironment processEnvironment() const;
+
+  // Writes settings before the program starts, as a person editing the file would.
+  void writeSettings(const QList<QPair<QString, QString>>& values);
+
+  // Starts the program; it keeps running until stop() or the end of the session.
+  QProcess* startProgram();
+
+  // Runs an X client to its end and returns its standard output (trimmed).
+  QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+
+  // Ids of the visible windows whose title is exactly `title`.
+  QStringList visibleWindows(const QString& title);
+
+  // Polls `condition` (processing events) until it holds or `seconds` have passed.
+  static bool waitFor(const std::function<bool()>& condition, int seconds = 20);
+
+ private:
+  QProcess* startHelper(const QString& program, const QStringList& arguments);
+
+  TestEnvironment env_;
+  QString display_;
+  QString error_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
