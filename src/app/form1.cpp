@@ -63,7 +63,7 @@ Form1::Form1() {
   setAutoFillBackground(true);
   buildControls();
   schedule_ = new CaptureSchedule({Frame4, ProgressBar1, ListView2, PushButton4, lblHeight, lblWidth},
-                                  [this] { SaveAll(); }, this);
+                                  [this] { SaveAll(); }, CameraActions::real(), this);
   connectHandlers();
 }
 

@@ -21,6 +21,15 @@ struct ScheduleControls {
   QLabel* lblWidth;
 };
 
+// What the schedule asks of the camera: the real camera unless a test gives its own.
+struct CameraActions {
+  std::function<void()> start;
+  std::function<void()> stop;
+  std::function<int()> grab;
+  std::function<void()> clearFrame;
+  static CameraActions real();
+};
+
 // The interval list, the one-second countdown `Timer1`, the capture switch and the test
 // shot. `shoot` takes one shot (the main window's SaveAll).
 class CaptureSchedule : public QObject {
@@ -28,7 +37,7 @@ class CaptureSchedule : public QObject {
 
  public:
   CaptureSchedule(const ScheduleControls& controls, std::function<void()> shoot,
-                  QObject* parent = nullptr);
+                  CameraActions camera = CameraActions::real(), QObject* parent = nullptr);
 
   // Load: fills the list and selects the stored row without a click.
   void fillIntervalList();
@@ -60,6 +69,7 @@ class CaptureSchedule : public QObject {
 
   ScheduleControls controls_;
   std::function<void()> shoot_;
+  CameraActions camera_;
   QTimer ticker_;
   bool timerEnabled_ = true;
   int timerInterval_ = 0;
