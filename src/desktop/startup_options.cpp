@@ -1,0 +1,67 @@
+#include "desktop/startup_options.h"
+
+#include <QCheckBox>
+
+#include "app/settings.h"
+#include "app/user_messages.h"
+#include "desktop/autostart.h"
+
+using settings::Key;
+
+StartupOptions::StartupOptions(QCheckBox* check3, QCheckBox* check8, std::function<bool()> loading,
+                               QString executable, QObject* parent)
+    : QObject(parent),
+      check3_(check3),
+      check8_(check8),
+      loading_(std::move(loading)),
+      executable_(std::move(executable)) {
+  connect(check3_, &QCheckBox::toggled, this, &StartupOptions::Check3_Click);
+  connect(check8_, &QCheckBox::toggled, this, &StartupOptions::Check8_Click);
+}
+
+bool StartupOptions::LoadStoredValues() {
+  const QString on = QStringLiteral("On");
+  check3_->setChecked(settings::GetSetting(Key::WindowsStartup) == on);
+  check8_->setChecked(settings::GetSetting(Key::Minimized) == on);
+  return check8_->isChecked();
+}
+
+void StartupOptions::Check3_Click() {
+  if (loading_() || puttingBack_) return;
+  // The entry changes first: when that fails, the box goes back and nothing else changes.
+  if (check3_->isChecked()) {
+    const StartupResult result = EnableStartup(executable_);
+    if (!result.ok) {
+      userMessages().message(
+          QStringLiteral("Tarnwick cannot be set to start with the desktop.\n\n") + result.reason,
+          UserMessages::Icon::Warning);
+      putCheck3Back(false);
+      return;
+    }
+    check8_->setVisible(true);
+    settings::SaveSetting(Key::WindowsStartup, QStringLiteral("On"));
+  } else {
+    const StartupResult result = DisableStartup(executable_);
+    if (!result.ok) {
+      userMessages().message(
+          QStringLiteral("Tarnwick cannot stop starting with the desktop.\n\n") + result.reason,
+          UserMessages::Icon::Warning);
+      putCheck3Back(true);
+      return;
+    }
+    check8_->setChecked(false);
+    check8_->setVisible(false);
+    settings::SaveSetting(Key::WindowsStartup, QStringLiteral("Off"));
+  }
+}
+
+void StartupOptions::Check8_Click() {
+  settings::SaveSetting(Key::Minimized, check8_->isChecked() ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+void StartupOptions::putCheck3Back(bool ticked) {
+  puttingBack_ = true;
+  check3_->setChecked(ticked);
+  puttingBack_ = false;
+  settings::SaveSetting(Key::WindowsStartup, ticked ? QStringLiteral("On") : QStringLiteral("Off"));
+}

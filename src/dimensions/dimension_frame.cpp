@@ -1,0 +1,85 @@
+#include "dimensions/dimension_frame.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "app/error_report.h"
+#include "app/settings.h"
+
+using settings::Key;
+
+DimensionFrame::DimensionFrame(const DimensionControls& controls, DimensionHost& host,
+                               QObject* parent)
+    : QObject(parent), controls_(controls), host_(host) {
+  connect(controls_.combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    // An empty list or no entry shown is not a pick.
+    if (index >= 0) Combo1_Click();
+  });
+  connect(controls_.optionDimension1, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) OptionDimension1_Click();
+  });
+  connect(controls_.optionDimension2, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) OptionDimension2_Click();
+  });
+  controls_.combo1->installEventFilter(this);
+  controls_.combo1->view()->installEventFilter(this);
+}
+
+void DimensionFrame::Load() {
+  FillPresetList();
+  const Dimension stored{settings::GetSetting(Key::Height), settings::GetSetting(Key::Width)};
+  host_.setDimension(stored, LoadCaption(host_.frame2Tag(), stored));
+  if (settings::GetSetting(Key::PredefinedDimension) == QLatin1String("On")) {
+    OptionDimension1_Click();
+    controls_.optionDimension1->setChecked(true);
+    // Showing a list entry runs Combo1_Click; a dimension that is no entry shows nothing.
+    controls_.combo1->setCurrentIndex(controls_.combo1->findText(DimensionText(stored)));
+  } else {
+    OptionDimension2_Click();
+    controls_.optionDimension2->setChecked(true);
+  }
+}
+
+void DimensionFrame::Combo1_Click() {
+  ErrorTrap trap(QString::fromUtf8(kCombo1ClickLocation));
+  trap.run([this] {
+    const Dimension picked = ParsePreset(controls_.combo1->currentText());
+    settings::SaveSetting(Key::Width, picked.width);
+    settings::SaveSetting(Key::Height, picked.height);
+    host_.setDimension(picked, PresetCaption(host_.frame2Tag(), picked));
+  });
+}
+
+void DimensionFrame::OptionDimension1_Click() {
+  settings::SaveSetting(Key::PredefinedDimension, QStringLiteral("On"));
+  controls_.combo1->setEnabled(true);
+  controls_.pushButton3->setEnabled(false);
+}
+
+void DimensionFrame::OptionDimension2_Click() {
+  settings::SaveSetting(Key::PredefinedDimension, QStringLiteral("Off"));
+  controls_.combo1->setEnabled(false);
+  controls_.pushButton3->setEnabled(true);
+}
+
+bool DimensionFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The list only offers its entries: a typed character would jump to an entry that
+  // starts with it, so it is eaten. Keys without text (arrows, Tab) still work.
+  if (event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (!text.isEmpty() && text.front().isPrint()) return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void DimensionFrame::FillPresetList() {
+  // Filling a list selects its first entry; that is no pick, so no handler may run.
+  const QSignalBlocker blocker(controls_.combo1);
+  controls_.combo1->clear();
+  controls_.combo1->addItems(PresetDimensions());
+  controls_.combo1->setCurrentIndex(-1);
+}

@@ -1,0 +1,122 @@
+#include "dimensions/form2.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/error_report.h"
+#include "app/routines.h"
+#include "app/settings.h"
+#include "app/user_messages.h"
+
+using settings::Key;
+
+namespace {
+
+constexpr const char* kOkLocation = "in Brindlemoor11/7/2013.Form3.PushButton1_Click ";
+constexpr const char* kCancelLocation = "in Brindlemoor11/7/2013.Form3.PushButton2_Click ";
+
+// The window design is in twips; 15 twips make a pixel at 96 dpi.
+QRect Twips(int left, int top, int width, int height) {
+  const auto px = [](int twips) { return qRound(twips / 15.0); };
+  return {px(left), px(top), px(width), px(height)};
+}
+
+QLineEdit* AddBox(QWidget* dialog, const char* frameName, const QString& caption,
+                  const QRect& frameRect, const char* boxName) {
+  auto* frame = new QGroupBox(caption, dialog);
+  frame->setObjectName(QString::fromLatin1(frameName));
+  frame->setGeometry(frameRect);
+  auto* box = new QLineEdit(frame);
+  box->setObjectName(QString::fromLatin1(boxName));
+  box->setGeometry(Twips(240, 270, 3375, 375));
+  return box;
+}
+
+QPushButton* AddButton(QWidget* dialog, const char* name, const QString& caption,
+                       const QRect& rect) {
+  auto* button = new QPushButton(caption, dialog);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(rect);
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(11.25);
+  font.setBold(true);
+  button->setFont(font);
+  return button;
+}
+
+}  // namespace
+
+Form2::Form2(DimensionHost& host, const QIcon& icon, QWidget* parent)
+    : QDialog(parent), host_(host) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Dimensions"));
+  setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+  setFixedSize(Twips(0, 0, 8040, 1560).size());
+
+  text1_ = AddBox(this, "Frame1", QStringLiteral("Height"), Twips(120, 120, 3840, 800), "Text1");
+  text2_ = AddBox(this, "Frame2", QStringLiteral("Width"), Twips(4080, 120, 3840, 800), "Text2");
+  auto* ok = AddButton(this, "PushButton1", QStringLiteral("OK"), Twips(120, 1050, 3855, 405));
+  auto* cancel =
+      AddButton(this, "PushButton2", QStringLiteral("Cancel"), Twips(4080, 1050, 3855, 405));
+  setTabOrder(text1_, text2_);
+  setTabOrder(text2_, ok);
+  setTabOrder(ok, cancel);
+  text1_->setFocus();
+  text1_->installEventFilter(this);
+  text2_->installEventFilter(this);
+  connect(ok, &QPushButton::clicked, this, &Form2::PushButton1_Click);
+  connect(cancel, &QPushButton::clicked, this, &Form2::PushButton2_Click);
+
+  ApplyButtonFaceColors(this);
+  setWindowIcon(icon);
+  CenterForm(this);
+  text1_->setText(settings::GetSetting(Key::Height));
+  text2_->setText(settings::GetSetting(Key::Width));
+}
+
+void Form2::PushButton1_Click() {
+  const std::optional<int> height = CustomDimensionValue(text1_->text());
+  if (!height) {
+    Refuse(text1_, QStringLiteral("Height"));
+    return;
+  }
+  const std::optional<int> width = CustomDimensionValue(text2_->text());
+  if (!width) {
+    Refuse(text2_, QStringLiteral("Width"));
+    return;
+  }
+  const Dimension typed{QString::number(*height), QString::number(*width)};
+  ErrorTrap trap(QString::fromUtf8(kOkLocation));
+  trap.run(100, [&] { settings::SaveSetting(Key::Width, typed.width); });
+  trap.run(102, [&] { settings::SaveSetting(Key::Height, typed.height); });
+  trap.run([&] { host_.setDimension(typed, DialogCaption(host_.frame2Tag(), typed)); });
+  trap.run(108, [&] { host_.restoreCapture(); });
+  trap.run(114, [&] { accept(); });
+}
+
+void Form2::PushButton2_Click() {
+  ErrorTrap trap(QString::fromUtf8(kCancelLocation));
+  trap.run(100, [&] { host_.restoreCapture(); });
+  trap.run([&] { QDialog::reject(); });
+}
+
+void Form2::reject() { PushButton2_Click(); }
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+  // However a box gets the focus, its whole text is selected so that typing replaces it.
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void Form2::Refuse(QLineEdit* box, const QString& name) {
+  userMessages().message(name + QStringLiteral(" must be a whole number from 1 to 20000."),
+                         UserMessages::Icon::None);
+  box->setFocus();
+  box->selectAll();
+}
