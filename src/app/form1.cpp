@@ -18,10 +18,17 @@
 #include <QTreeWidget>
 
 #include "app/error_report.h"
+#include "app/theming.h"
 #include "app/routines.h"
 #include "app/settings.h"
 #include "app/widget_tag.h"
 #include "capture/camera.h"
+#include "desktop/app_icon.h"
+#include "desktop/splash.h"
+#include "desktop/startup_options.h"
+#include "desktop/systray.h"
+#include "dimensions/dimension_frame.h"
+#include "dimensions/form2.h"
 #include "output/save_all.h"
 #include "schedule/capture_schedule.h"
 
@@ -64,6 +71,15 @@ Form1::Form1() {
   buildControls();
   schedule_ = new CaptureSchedule({Frame4, ProgressBar1, ListView2, PushButton4, lblHeight, lblWidth},
                                   [this] { SaveAll(); }, CameraActions::real(), this);
+  dimensionFrame_ = new DimensionFrame({Combo1, OptionDimension1, OptionDimension2, PushButton3}, *this, this);
+  startupOptions_ = new StartupOptions(Check3, Check8, [this] { return loading_; },
+                                       QCoreApplication::applicationFilePath(), this);
+  // The icon is in the tray for the whole run, before the window loads.
+  cSysTray1 = new cSysTray(this);
+  cSysTray1->setObjectName(QStringLiteral("cSysTray1"));
+  cSysTray1->setInTray(true);
+  cSysTray1->setTrayIcon(ApplicationIcon());
+  cSysTray1->setTrayTip(QString());
   connectHandlers();
 }
 
@@ -140,6 +156,8 @@ void Form1::connectHandlers() {
   Text1->installEventFilter(this);
   connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
   connect(PushButton2, &QPushButton::clicked, schedule_, &CaptureSchedule::PushButton2_Click);
+  connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+  connect(cSysTray1, &cSysTray::MouseUp, this, &Form1::cSysTray1_MouseUp);
 
   const auto storeFormat = [this](bool checked) {
     if (checked) settings::SaveSetting(Key::OptJPG, settings::boolText(OptJPG->isChecked()));
@@ -152,23 +170,58 @@ void Form1::connectHandlers() {
 
 void Form1::Form_Load() {
   loading_ = true;
+  ApplySkin(this);
   CenterForm(this);
+  handCursor_ = LoadHandCursor();
+  if (handCursor_) {
+    InstallHandCursor(this, {PushButton1, PushButton2, PushButton3, PushButton4},
+                      {Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, ListView2, Text1}, *handCursor_);
+  }
   MaybeOpenHomePage();
+  splash_ = std::make_unique<Splash>();
+  splash_->SplashShow();
   setWindowTitle(QStringLiteral("Tarnwick"));
+  setWindowIcon(ApplicationIcon());
   Text1->setText(settings::GetSetting(Key::Path));
   Slider1->setValue(settings::GetIntSetting(Key::Slider1));
-  SetTag(lblHeight, settings::GetSetting(Key::Height));
-  SetTag(lblWidth, settings::GetSetting(Key::Width));
-  Frame2->setTitle(Tag(Frame2) + QStringLiteral(" Height: ") + settings::GetSetting(Key::Height) +
-                   QStringLiteral(" x ") + settings::GetSetting(Key::Width));
+  dimensionFrame_->Load();
   schedule_->fillIntervalList();
   OptJPG->setChecked(settings::GetBoolSetting(Key::OptJPG));
   if (!OptJPG->isChecked()) OptBmp->setChecked(true);
   schedule_->restoreSwitch(settings::GetSetting(Key::BackupSwitch));
-  Check3->setChecked(settings::GetSetting(Key::WindowsStartup) == QLatin1String("On"));
-  Check8->setChecked(settings::GetSetting(Key::Minimized) == QLatin1String("On"));
-  if (Check8->isChecked()) setWindowState(windowState() | Qt::WindowMinimized);
+  if (startupOptions_->LoadStoredValues()) setWindowState(windowState() | Qt::WindowMinimized);
   loading_ = false;
+}
+
+QString Form1::frame2Tag() const { return Tag(Frame2); }
+
+void Form1::setDimension(const Dimension& dimension, const QString& caption) {
+  SetTag(lblHeight, dimension.height);
+  SetTag(lblWidth, dimension.width);
+  Frame2->setTitle(caption);
+}
+
+void Form1::restoreCapture() {
+  schedule_->setTimerEnabled(true);
+  if (!schedule_->captureOn()) return;
+  schedule_->setTimerInterval(1000);
+  StartWebCam();
+}
+
+void Form1::PushButton3_Click() {
+  ErrorTrap trap(QString::fromUtf8(kPushButton3ClickLocation));
+  trap.run(100, [&] { schedule_->setTimerEnabled(false); });
+  trap.run(102, [&] { schedule_->setTimerInterval(0); });
+  trap.run(104, [] { StopWebCam(); });
+  trap.run(106, [&] {
+    Form2 dialog(*this, ApplicationIcon());
+    if (handCursor_) {
+      InstallHandCursor(&dialog, {dialog.findChild<QWidget*>(QStringLiteral("PushButton1")),
+                                  dialog.findChild<QWidget*>(QStringLiteral("PushButton2"))},
+                        {}, *handCursor_);
+    }
+    dialog.exec();
+  });
 }
 
 void Form1::SaveAll() {
@@ -207,6 +260,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_QueryUnload() {
   StopWebCam();
   schedule_->setTimerEnabled(false);
+  cSysTray1->setInTray(false);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   QCoreApplication::quit();
@@ -214,7 +268,20 @@ void Form1::Form_QueryUnload() {
 
 void Form1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) Form_Resize();
+  if (event->type() == QEvent::WindowStateChange && isVisible()) Form_Resize();
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window shown minimised (start in the tray) goes straight to the tray.
+  if (isMinimized()) QTimer::singleShot(0, this, &Form1::Form_Resize);
+}
+
+void Form1::cSysTray1_MouseUp() {
+  setVisible(true);
+  activateWindow();
+  raise();
+  trayHidden_ = false;
 }
 
 void Form1::Form_Resize() {

@@ -2,7 +2,18 @@
 
 #include <QWidget>
 
+#include <QCursor>
+
+#include <memory>
+#include <optional>
+
+#include "dimensions/dimension_host.h"
+
 class CaptureSchedule;
+class DimensionFrame;
+class Splash;
+class StartupOptions;
+class cSysTray;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -16,7 +27,7 @@ class QTreeWidget;
 
 // The main window. It owns the controls and hands each event to the part of the
 // program that owns the behaviour.
-class Form1 : public QWidget {
+class Form1 : public QWidget, public DimensionHost {
   Q_OBJECT
 
  public:
@@ -32,9 +43,16 @@ class Form1 : public QWidget {
   CaptureSchedule& schedule() { return *schedule_; }
 
   bool loading() const { return loading_; }
+  bool trayHidden() const { return trayHidden_; }
+
+  // DimensionHost
+  QString frame2Tag() const override;
+  void setDimension(const Dimension& dimension, const QString& caption) override;
+  void restoreCapture() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +60,8 @@ class Form1 : public QWidget {
   void buildControls();
   void connectHandlers();
   void PushButton1_Click();
+  void PushButton3_Click();
+  void cSysTray1_MouseUp();
   void Form_QueryUnload();
   void Form_Resize();
 
@@ -74,4 +94,9 @@ class Form1 : public QWidget {
   QPushButton* PushButton4;
   QPushButton* PushButton2;
   CaptureSchedule* schedule_;
+  DimensionFrame* dimensionFrame_;
+  StartupOptions* startupOptions_;
+  cSysTray* cSysTray1;
+  std::unique_ptr<Splash> splash_;
+  std::optional<QCursor> handCursor_;
 };
