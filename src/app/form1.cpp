@@ -77,9 +77,9 @@ Form1::Form1() {
   // The icon is in the tray for the whole run, before the window loads.
   cSysTray1 = new cSysTray(this);
   cSysTray1->setObjectName(QStringLiteral("cSysTray1"));
-  cSysTray1->setInTray(true);
   cSysTray1->setTrayIcon(ApplicationIcon());
   cSysTray1->setTrayTip(QString());
+  cSysTray1->setInTray(true);
   connectHandlers();
 }
 
@@ -268,7 +268,10 @@ void Form1::Form_QueryUnload() {
 
 void Form1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible()) Form_Resize();
+  // After the window system has finished minimising, or it may map the window again.
+  if (event->type() == QEvent::WindowStateChange && isVisible()) {
+    QTimer::singleShot(0, this, &Form1::Form_Resize);
+  }
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -287,7 +290,8 @@ void Form1::cSysTray1_MouseUp() {
 void Form1::Form_Resize() {
   // Without a tray the window would be unreachable once hidden: minimise stays a minimise.
   if (!isMinimized() || trayHidden_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-  hide();
+  // Back to normal first: un-minimising maps the window, so it must come before hiding.
   setWindowState(windowState() & ~Qt::WindowMinimized);
+  hide();
   trayHidden_ = true;
 }
