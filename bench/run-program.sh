@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Whole-program benchmark: Tarnwick with the test camera at a one-minute interval, beside
+# ffmpeg doing the same job (one 640x480 JPEG a minute from a test source) in the same run,
+# and an empty Qt Widgets window as the memory baseline.
+#
+#   bench/run-program.sh [build-folder] [minutes]
+set -euo pipefail
+
+build=${1:-build}
+minutes=${2:-3}
+seconds=$((minutes * 60))
+tarnwick="$build/src/tarnwick"
+empty="$build/bench/empty_window"
+for binary in "$tarnwick" "$empty"; do
+  [[ -x "$binary" ]] || { echo "missing $binary: build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+mkdir -p "$work/config/Quorvan" "$work/shots" "$work/ffmpeg"
+cat > "$work/config/Quorvan/Tarnwick.ini" <<INI
+[Tarnwick]
+Camera=test
+OftenIndex=4
+BackupSwitch=On
+Path=$work/shots/
+INI
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+
+ticks=$(getconf CLK_TCK)
+# CPU seconds (user + system) of a running process.
+cpu_of() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
+# Peak resident memory in MiB.
+peak_of() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+"$tarnwick" &
+tarnwick_pid=$!
+# ffmpeg runs a little longer than the measured time, so that it is still there to be read.
+ffmpeg -nostdin -loglevel error -re -f lavfi -i testsrc=size=640x480:rate=30 \
+  -vf fps=1/60 -t "$((seconds + 30))" -q:v 5 "$work/ffmpeg/shot%03d.jpg" &
+ffmpeg_pid=$!
+"$empty" &
+empty_pid=$!
+
+sleep "$seconds"
+read -r tarnwick_cpu tarnwick_peak < <(echo "$(cpu_of $tarnwick_pid) $(peak_of $tarnwick_pid)")
+read -r empty_cpu empty_peak < <(echo "$(cpu_of $empty_pid) $(peak_of $empty_pid)")
+read -r ffmpeg_cpu ffmpeg_peak < <(echo "$(cpu_of $ffmpeg_pid) $(peak_of $ffmpeg_pid)")
+
+shots=$(find "$work/shots" -name 'SS *' | wc -l)
+ffmpeg_shots=$(find "$work/ffmpeg" -name '*.jpg' | wc -l)
+printf '%-22s %10s %12s %7s\n' "run of ${minutes} min" "CPU s" "peak MiB" "shots"
+printf '%-22s %10s %12s %7s\n' "tarnwick" "$tarnwick_cpu" "$tarnwick_peak" "$shots"
+printf '%-22s %10s %12s %7s\n' "ffmpeg (baseline)" "$ffmpeg_cpu" "$ffmpeg_peak" "$ffmpeg_shots"
+printf '%-22s %10s %12s %7s\n' "empty Qt window" "$empty_cpu" "$empty_peak" "-"
+awk -v c="$tarnwick_cpu" -v fc="$ffmpeg_cpu" -v p="$tarnwick_peak" -v ep="$empty_peak" 'BEGIN {
+  printf "tarnwick / ffmpeg CPU:           %.3f\n", c / fc
+  printf "tarnwick / empty window memory:  %.2f\n", p / ep
+}'
