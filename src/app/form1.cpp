@@ -215,11 +215,6 @@ void Form1::PushButton3_Click() {
   trap.run(104, [] { StopWebCam(); });
   trap.run(106, [&] {
     Form2 dialog(*this, ApplicationIcon());
-    if (handCursor_) {
-      InstallHandCursor(&dialog, {dialog.findChild<QWidget*>(QStringLiteral("PushButton1")),
-                                  dialog.findChild<QWidget*>(QStringLiteral("PushButton2"))},
-                        {}, *handCursor_);
-    }
     dialog.exec();
   });
 }
