@@ -76,7 +76,7 @@ Form2::Form2(DimensionHost& host, const QIcon& icon, QWidget* parent)
   setWindowIcon(icon);
   CenterForm(this);
   if (const std::optional<QCursor> hand = LoadHandCursor()) {
-    InstallHandCursor(this, {ok, cancel}, {}, *hand);
+    InstallHandCursor(this, {ok, cancel}, {text1_->parentWidget(), text2_->parentWidget()}, *hand);
   }
   text1_->setText(settings::GetSetting(Key::Height));
   text2_->setText(settings::GetSetting(Key::Width));
