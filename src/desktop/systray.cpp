@@ -16,7 +16,7 @@ cSysTray::cSysTray(QObject* parent) : QObject(parent) {}
 cSysTray::~cSysTray() { setInTray(false); }
 
 void cSysTray::setTrayIcon(const QIcon& icon) {
-  if (icon.isNull()) return;
+  if (icon.isNull() || icon.pixmap(QSize(16, 16)).isNull()) return;
   if (mShown) mShown->setIcon(icon);
   mTrayIcon = icon;
 }

@@ -22,8 +22,8 @@ class cSysTray : public QObject {
   ~cSysTray() override;
 
   QIcon TrayIcon() const { return mTrayIcon; }
-  // A null icon (none, or one made from a file that holds no picture) is ignored: the
-  // previous icon stays.
+  // An icon that gives no picture (none, or one made from a file that is no picture) is
+  // ignored: the previous icon stays.
   void setTrayIcon(const QIcon& icon);
 
   QString TrayTip() const { return mTrayTip; }

@@ -55,7 +55,8 @@ double LeadingNumber(const QString& text) {
 qint16 DimensionValue(const QString& text) {
   // nearbyint rounds in the default mode, to nearest with halves to even.
   const double rounded = std::nearbyint(LeadingNumber(text));
-  if (rounded > std::numeric_limits<qint16>::max() || rounded < std::numeric_limits<qint16>::min()) {
+  using Limits = std::numeric_limits<qint16>;
+  if (rounded > Limits::max() || rounded < Limits::min()) {
     throw AppError(QStringLiteral("Overflow"));
   }
   return static_cast<qint16>(rounded);

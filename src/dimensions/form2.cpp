@@ -10,6 +10,7 @@
 #include "app/error_report.h"
 #include "app/routines.h"
 #include "app/settings.h"
+#include "app/theming.h"
 #include "app/user_messages.h"
 
 using settings::Key;
@@ -74,6 +75,9 @@ Form2::Form2(DimensionHost& host, const QIcon& icon, QWidget* parent)
   ApplyButtonFaceColors(this);
   setWindowIcon(icon);
   CenterForm(this);
+  if (const std::optional<QCursor> hand = LoadHandCursor()) {
+    InstallHandCursor(this, {ok, cancel}, {text1_->parentWidget(), text2_->parentWidget()}, *hand);
+  }
   text1_->setText(settings::GetSetting(Key::Height));
   text2_->setText(settings::GetSetting(Key::Width));
 }

@@ -14,8 +14,7 @@ class Form2 : public QDialog {
   Q_OBJECT
 
  public:
-  // The hand cursor is the caller's to install: the push buttons are found by their
-  // object names "PushButton1" and "PushButton2".
+  // With "HAND-M.CUR" beside the program the push buttons show the hand cursor.
   Form2(DimensionHost& host, const QIcon& icon, QWidget* parent = nullptr);
 
   // OK: refuses a box that holds no whole number from 1 to 20000 (the dialog stays open,

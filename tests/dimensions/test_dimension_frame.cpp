@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,6 +151,13 @@ void DimensionFrameTest::typedCharactersAreDiscarded() {
   QCOMPARE(frame.combo->currentText(), QString("320x240"));
   QCOMPARE(frame.host.dimensionCalls, callsAfterLoad);
   QCOMPARE(frame.storedSetting(Key::Height), QString("320"));
+
+  // The open list does not jump on typing either.
+  frame.combo->showPopup();
+  QTest::keyClicks(frame.combo->view(), "61");
+  QTest::keyClick(frame.combo->view(), Qt::Key_Return);
+  QCOMPARE(frame.combo->currentText(), QString("320x240"));
+  QCOMPARE(frame.host.dimensionCalls, callsAfterLoad);
 
   // Keys without text still move through the list.
   QTest::keyClick(frame.combo, Qt::Key_Down);

@@ -39,6 +39,7 @@ class Form2Test : public QObject {
  private slots:
   void firstShowHoldsTheDefaults();
   void showsTheStoredDimension();
+  void wearsTheButtonFaceColour();
   void controlsInTheirPlaces_data();
   void controlsInTheirPlaces();
   void tabOrderRunsFromHeightToCancel();
@@ -66,8 +67,6 @@ void Form2Test::firstShowHoldsTheDefaults() {
   QCOMPARE(opened.dialog.font().pointSizeF(), 9.0);
   QCOMPARE(opened.button("PushButton1")->font().pointSizeF(), 11.25);
   QVERIFY(opened.button("PushButton2")->font().bold());
-  QCOMPARE(opened.dialog.palette().color(QPalette::Window),
-           QApplication::palette().color(QPalette::Button));
   QVERIFY(!opened.stored("Height"));
 }
 
@@ -79,6 +78,20 @@ void Form2Test::showsTheStoredDimension() {
   Form2 dialog(host, QIcon());
   QCOMPARE(dialog.findChild<QLineEdit*>("Text1")->text(), QString("500"));
   QCOMPARE(dialog.findChild<QLineEdit*>("Text2")->text(), QString("400"));
+}
+
+void Form2Test::wearsTheButtonFaceColour() {
+  const QPalette saved = QApplication::palette();
+  QPalette face = saved;
+  face.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
+  QApplication::setPalette(face);
+  {
+    Opened opened;
+    QCOMPARE(opened.dialog.palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(opened.dialog.findChild<QGroupBox*>("Frame1")->palette().color(QPalette::Window),
+             QColor(0x12, 0x34, 0x56));
+  }
+  QApplication::setPalette(saved);
 }
 
 void Form2Test::controlsInTheirPlaces_data() {

@@ -19,6 +19,7 @@ convert -size 512x512 xc:none \
   -fill '#f0883e' -draw 'circle 400,112 400,98' \
   lens-512.png
 for size in 16 24 32 48 64 128 256; do
-  convert lens-512.png -filter Lanczos -resize ${size}x${size} -depth 8 -strip "tarnwick-${size}.png"
+  convert lens-512.png -filter Lanczos -resize ${size}x${size} \
+    -channel A -fx 'u<0.02?0:u' +channel -depth 8 -strip "tarnwick-${size}.png"
 done
 rm -f lens-512.png

@@ -1,0 +1,72 @@
+#include "output/shot_name.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Widens a two-digit year to four digits and drops the time-zone name; quoted text stays.
+QString GeneralFormat(const QString& format) {
+  QString result;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar letter = format.at(i);
+    if (letter == QLatin1Char('\'') || quoted) {
+      if (letter == QLatin1Char('\'')) quoted = !quoted;
+      result += letter;
+      ++i;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < format.size() && format.at(i + run) == letter) ++run;
+    if (letter == QLatin1Char('y') && run == 2) {
+      result += QLatin1String("yyyy");
+    } else if (letter == QLatin1Char('t')) {
+      // The blank that set the zone apart goes with it.
+      if (result.endsWith(QLatin1Char(' '))) {
+        result.chop(1);
+      } else if (i + run < format.size() && format.at(i + run) == QLatin1Char(' ')) {
+        ++run;
+      }
+    } else {
+      result += format.mid(i, run);
+    }
+    i += run;
+  }
+  return result.trimmed();
+}
+
+}  // namespace
+
+QString GeneralDateText(const QDateTime& when, const QLocale& locale) {
+  QString text = locale.toString(when.date(), GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
+  const QTime time = when.time();
+  if (time.hour() != 0 || time.minute() != 0 || time.second() != 0) {
+    text += QLatin1Char(' ') +
+            locale.toString(time, GeneralFormat(locale.timeFormat(QLocale::LongFormat)));
+  }
+  // Newer locale data puts a narrow no-break space before AM/PM; a file name gets a blank.
+  text.replace(QChar(0x202F), QLatin1Char(' '));
+  text.replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
+
+QString ShotBaseName(const QDateTime& when, const QLocale& locale) {
+  QString stamp = GeneralDateText(when, locale);
+  stamp.replace(QLatin1Char('/'), QLatin1Char(' '));
+  stamp.replace(QLatin1Char(':'), QLatin1Char(' '));
+  return QStringLiteral("SS ") + stamp;
+}
+
+QString JoinFolder(const QString& folder, const QString& fileName) {
+  QString joined = folder;
+  while (joined.endsWith(QLatin1Char('/'))) joined.chop(1);
+  return joined + QLatin1Char('/') + fileName;
+}
+
+QString FreeShotPath(const QString& folder, const QString& baseName, const QString& extension) {
+  QString path = JoinFolder(folder, baseName + extension);
+  for (int copy = 2; QFileInfo::exists(path); ++copy) {
+    path = JoinFolder(folder, baseName + QStringLiteral(" (%1)").arg(copy) + extension);
+  }
+  return path;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// The locale's general date form of a local date and time: the short date with a four-digit
+// year, a blank and the long time without a time-zone name; the date alone at exactly
+// midnight.
+QString GeneralDateText(const QDateTime& when, const QLocale& locale);
+
+// "SS " + the general date text with every "/" and then every ":" as a blank, without the
+// extension: "SS 5 20 2013 3 04 05 PM" in en_US.
+QString ShotBaseName(const QDateTime& when, const QLocale& locale);
+
+// The folder and a file name joined by exactly one "/".
+QString JoinFolder(const QString& folder, const QString& fileName);
+
+// The path of a shot that is not in the folder yet: baseName + extension, or, when that is
+// taken, baseName + " (2)" + extension, " (3)", and so on.
+QString FreeShotPath(const QString& folder, const QString& baseName, const QString& extension);

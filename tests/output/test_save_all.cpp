@@ -1,0 +1,239 @@
+#include <QImageReader>
+#include <QtTest>
+
+#include "app/settings.h"
+#include "capture/camera.h"
+#include "output/save_all.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+namespace {
+
+const QDateTime kNow(QDate(2013, 5, 20), QTime(15, 4, 5));
+const QString kBase = "SS 5 20 2013 3 04 05 PM";
+
+QString SaveAllBox(const QString& description, int line, const QString& outfile) {
+  return description + "\r\nin Brindlemoor11/7/2013.SaveSS.SaveAll at line " +
+         QString::number(line) + "\r\rPlease email screenshot of this message to " +
+         "support@quorvan.example\r\noutfile: " + outfile;
+}
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+bool WriteFile(const QString& path, const QByteArray& contents) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+}  // namespace
+
+// One shot into a fresh folder from the built-in test picture (640x480).
+class SaveAllTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void writesOneFittedShot_data();
+  void writesOneFittedShot();
+  void jpegQualityComesFromTheSlider();
+  void bmpShotIsUncompressed();
+  void aSecondShotInTheSameSecondKeepsTheFirst();
+  void removesTheWorkFiles();
+  void aFolderThatIsNotThereGrabsNothing_data();
+  void aFolderThatIsNotThereGrabsNothing();
+  void noCameraWritesNothing_data();
+  void noCameraWritesNothing();
+  void anUnwritableFolderReportsTheShot_data();
+  void anUnwritableFolderReportsTheShot();
+  void aDimensionThatIsNotANumberKeepsTheFrameSize_data();
+  void aDimensionThatIsNotANumberKeepsTheFrameSize();
+
+ private:
+  ShotOptions Options(bool jpeg) const;
+
+  std::unique_ptr<TestEnvironment> env_;
+  std::unique_ptr<RecordingMessages> messages_;
+  QString folder_;
+};
+
+void SaveAllTest::init() {
+  env_ = std::make_unique<TestEnvironment>();
+  messages_ = std::make_unique<RecordingMessages>();
+  folder_ = env_->root() + "/Shots";
+  QVERIFY(QDir().mkpath(folder_));
+  settings::SaveSetting(Key::Camera, "test");
+}
+
+void SaveAllTest::cleanup() {
+  StopWebCam();
+  ClearFrameBuffer();
+  messages_.reset();
+  env_.reset();
+}
+
+ShotOptions SaveAllTest::Options(bool jpeg) const { return {folder_ + "/", jpeg, 85, "240", "320"}; }
+
+void SaveAllTest::writesOneFittedShot_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("format");
+  QTest::newRow("JPEG") << true << kBase + ".JPG" << QByteArray("jpeg");
+  QTest::newRow("BMP") << false << kBase + ".BMP" << QByteArray("bmp");
+}
+
+void SaveAllTest::writesOneFittedShot() {
+  QFETCH(bool, jpeg);
+  QFETCH(QString, name);
+  QFETCH(QByteArray, format);
+  const QString written = SaveAll(Options(jpeg), kNow, QLocale("en_US"));
+  QCOMPARE(written, folder_ + "/" + name);
+  QCOMPARE(Entries(folder_), QStringList({name}));
+  QImageReader reader(written);
+  QCOMPARE(reader.format(), format);
+  QCOMPARE(reader.size(), QSize(240, 180));
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+void SaveAllTest::jpegQualityComesFromTheSlider() {
+  ShotOptions options = Options(true);
+  options.maxWidth = options.maxHeight = "640";  // keep the full frame, where quality shows most
+  options.quality = 20;
+  const QString low = SaveAll(options, kNow, QLocale("en_US"));
+  options.quality = 95;
+  const QString high = SaveAll(options, kNow, QLocale("en_US"));
+  QVERIFY(!low.isEmpty() && !high.isEmpty());
+  QCOMPARE(QImageReader(low).format(), QByteArray("jpeg"));
+  QCOMPARE(QImageReader(high).format(), QByteArray("jpeg"));
+  const qint64 lowSize = QFileInfo(low).size();
+  const qint64 highSize = QFileInfo(high).size();
+  QVERIFY2(lowSize * 2 < highSize, qPrintable(QString("%1 vs %2").arg(lowSize).arg(highSize)));
+}
+
+void SaveAllTest::bmpShotIsUncompressed() {
+  const QString written = SaveAll(Options(false), kNow, QLocale("en_US"));
+  QFile file(written);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray header = file.read(34);
+  QCOMPARE(header.left(2), QByteArray("BM"));
+  QCOMPARE(quint8(header.at(28)), quint8(24));             // bits per pixel
+  QCOMPARE(header.mid(30, 4), QByteArray(4, '\0'));        // no compression
+  QCOMPARE(file.size(), 54 + 240 * 3 * 180);               // rows of 720 bytes need no padding
+}
+
+void SaveAllTest::aSecondShotInTheSameSecondKeepsTheFirst() {
+  const QString first = SaveAll(Options(true), kNow, QLocale("en_US"));
+  QFile firstFile(first);
+  QVERIFY(firstFile.open(QIODevice::ReadOnly));
+  const QByteArray firstBytes = firstFile.readAll();
+  firstFile.close();
+  const QString second = SaveAll(Options(true), kNow, QLocale("en_US"));
+  QCOMPARE(second, folder_ + "/" + kBase + " (2).JPG");
+  QCOMPARE(Entries(folder_), QStringList({kBase + " (2).JPG", kBase + ".JPG"}));
+  QVERIFY(firstFile.open(QIODevice::ReadOnly));
+  QCOMPARE(firstFile.readAll(), firstBytes);
+}
+
+void SaveAllTest::removesTheWorkFiles() {
+  QVERIFY(WriteFile(folder_ + "/temp.bmp", "work"));
+  QVERIFY(WriteFile(folder_ + "/temp.jpg", "work"));
+  QVERIFY(WriteFile(folder_ + "/keep.jpg", "mine"));
+  QVERIFY(!SaveAll(Options(false), kNow, QLocale("en_US")).isEmpty());
+  QCOMPARE(Entries(folder_), QStringList({"keep.jpg", kBase + ".BMP"}));
+}
+
+void SaveAllTest::aFolderThatIsNotThereGrabsNothing_data() {
+  QTest::addColumn<bool>("isFile");
+  QTest::newRow("missing") << false;
+  QTest::newRow("a regular file") << true;
+}
+
+void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
+  QFETCH(bool, isFile);
+  const QString folder = env_->root() + "/Elsewhere";
+  if (isFile) QVERIFY(WriteFile(folder, "not a folder"));
+  const QStringList before = Entries(env_->root());
+  ShotOptions options = Options(true);
+  options.folder = folder;
+  QCOMPARE(SaveAll(options, kNow, QLocale("en_US")), QString());
+  QCOMPARE(messages_->shown.size(), 1);
+  QVERIFY(!messages_->shown.first().errorBox);
+  QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
+  QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::None);
+  QCOMPARE(Entries(env_->root()), before);
+  // Nothing was grabbed: the frame buffer is as empty as before.
+  QVERIFY(TakeFrameBuffer().isNull());
+}
+
+void SaveAllTest::noCameraWritesNothing_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::newRow("JPEG") << true;
+  QTest::newRow("BMP") << false;
+}
+
+void SaveAllTest::noCameraWritesNothing() {
+  QFETCH(bool, jpeg);
+  settings::SaveSetting(Key::Camera, "/dev/video-none");
+  QCOMPARE(SaveAll(Options(jpeg), kNow, QLocale("en_US")), QString());
+  QCOMPARE(messages_->shown.size(), 1);
+  QVERIFY(!messages_->shown.first().errorBox);
+  QCOMPARE(messages_->shown.first().text, QString("Error taking screenshot."));
+  QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::Warning);
+  QVERIFY(Entries(folder_).isEmpty());
+}
+
+void SaveAllTest::anUnwritableFolderReportsTheShot_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<int>("line");
+  QTest::addColumn<QString>("extension");
+  QTest::newRow("JPEG") << true << "Cannot save the image. GDI+ Error:2" << 112 << ".JPG";
+  QTest::newRow("BMP") << false << "No such file or directory" << 116 << ".BMP";
+}
+
+// Root may write anywhere a permission bit forbids; the kernel's /proc takes no new files
+// from anyone, so it stands for a folder that exists but cannot be written.
+void SaveAllTest::anUnwritableFolderReportsTheShot() {
+  QFETCH(bool, jpeg);
+  QFETCH(QString, description);
+  QFETCH(int, line);
+  QFETCH(QString, extension);
+  ShotOptions options = Options(jpeg);
+  options.folder = "/proc";
+  const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
+  QCOMPARE(SaveAll(options, kNow, QLocale("en_US")), QString());
+  QCOMPARE(messages_->shown.size(), 1);
+  QVERIFY(messages_->shown.first().errorBox);
+  QCOMPARE(messages_->shown.first().text, SaveAllBox(description, line, "/proc/" + kBase + extension));
+  QCOMPARE(QDir("/proc").entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void SaveAllTest::aDimensionThatIsNotANumberKeepsTheFrameSize_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::addColumn<int>("line");
+  QTest::newRow("JPEG") << true << 108;
+  QTest::newRow("BMP") << false << 116;
+}
+
+void SaveAllTest::aDimensionThatIsNotANumberKeepsTheFrameSize() {
+  QFETCH(bool, jpeg);
+  QFETCH(int, line);
+  ShotOptions options = Options(jpeg);
+  options.maxWidth = "abc";
+  const QString written = SaveAll(options, kNow, QLocale("en_US"));
+  QVERIFY(!written.isEmpty());
+  QCOMPARE(QImageReader(written).size(), QSize(640, 480));
+  const QString format = jpeg ? "JPG" : "BMP";
+  QCOMPARE(messages_->shown.size(), 1);
+  QCOMPARE(messages_->shown.first().text,
+           "Type mismatch\r\nin Brindlemoor11/7/2013.modCam.RefitImage at line " +
+               QString::number(line) +
+               "\r\rPlease email screenshot of this message to support@quorvan.example"
+               "\r\noutfile: " + written + "\r\nfileFormat: " + format);
+}
+
+QTEST_GUILESS_MAIN(SaveAllTest)
+#include "test_save_all.moc"
