@@ -15,6 +15,10 @@ constexpr int kStartSeconds = 20;
 }  // namespace
 
 DesktopSession::DesktopSession(Options options) {
+  if (qEnvironmentVariableIsEmpty("TARNWICK_BINARY")) {
+    error_ = QStringLiteral("TARNWICK_BINARY does not name the program (run the test through ctest)");
+    return;
+  }
   // Xvfb picks a free display and writes its number to the descriptor we give it.
   auto xvfb = std::make_unique<QProcess>();
   xvfb->setProcessChannelMode(QProcess::SeparateChannels);
@@ -35,26 +39,33 @@ DesktopSession::DesktopSession(Options options) {
   }
   if (options.windowManager) {
     startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!waitFor([&] { return !run(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                             QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                    .contains(QLatin1String("window id")); },
-                 kStartSeconds)) {
+    // openbox publishes its client list once it manages windows; a window mapped before
+    // that may never be managed.
+    if (!waitFor([&] {
+          return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})
+              .contains(QLatin1String("window id"));
+        }, kStartSeconds)) {
       error_ = QStringLiteral("openbox did not come up");
       return;
     }
   }
   if (options.trayHost) {
-    startHelper(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                           QStringLiteral("--align"), QStringLiteral("right"),
-                                           QStringLiteral("--widthtype"), QStringLiteral("request")});
-    // The tray is there once someone owns the system tray selection of screen 0.
-    if (!waitFor([&] { return !run(QStringLiteral("xdotool"), {QStringLiteral("search"),
-                                                               QStringLiteral("--classname"),
-                                                               QStringLiteral("trayer")})
-                                    .isEmpty(); },
-                 kStartSeconds)) {
-      error_ = QStringLiteral("trayer did not come up");
+    // trayer now and then fails to open a display that has just come up: give it a few tries.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QProcess* trayer = startHelper(QStringLiteral("trayer"),
+                                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                      QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                      QStringLiteral("request")});
+      // The tray is there once its window is.
+      const bool up = waitFor([&] {
+        return trayer->state() == QProcess::NotRunning ||
+               !run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")})
+                    .isEmpty();
+      }, kStartSeconds);
+      if (up && trayer->state() == QProcess::Running) return;
     }
+    error_ = QStringLiteral("trayer did not come up");
   }
 }
 
