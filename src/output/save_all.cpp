@@ -43,20 +43,26 @@ QString SaveAll(const ShotOptions& options, const QDateTime& now, const QLocale&
     return {};
   }
 
+  // The time stamp is read once, for the name.
+  const QString baseName = ShotBaseName(now, locale);
+  const auto fitted = [&](const QString& format) {
+    return RefitImage(frame, outfile, format, options.maxWidth, options.maxHeight);
+  };
   bool written = false;
   if (options.jpeg) {
-    trap.run(110, [&] { outfile = FreeShotPath(options.folder, ShotBaseName(now, locale),
-                                                  QStringLiteral(".JPG")); });
+    trap.run(110, [&] {
+      outfile = FreeShotPath(options.folder, baseName, QStringLiteral(".JPG"));
+    });
     trap.run(112, [&] {
-      SaveJpegFile(RefitImage(frame, outfile, QStringLiteral("JPG"), options.maxWidth, options.maxHeight),
-                   outfile, options.quality);
+      SaveJpegFile(fitted(QStringLiteral("JPG")), outfile, options.quality);
       written = true;
     });
   } else {
-    trap.run(114, [&] { outfile = FreeShotPath(options.folder, ShotBaseName(now, locale),
-                                                  QStringLiteral(".BMP")); });
+    trap.run(114, [&] {
+      outfile = FreeShotPath(options.folder, baseName, QStringLiteral(".BMP"));
+    });
     trap.run(116, [&] {
-      SavePicture(RefitImage(frame, outfile, QStringLiteral("BMP"), options.maxWidth, options.maxHeight), outfile);
+      SavePicture(fitted(QStringLiteral("BMP")), outfile);
       written = true;
     });
   }

@@ -38,7 +38,8 @@ QString GeneralFormat(const QString& format) {
 }  // namespace
 
 QString GeneralDateText(const QDateTime& when, const QLocale& locale) {
-  QString text = locale.toString(when.date(), GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
+  QString text =
+      locale.toString(when.date(), GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
   const QTime time = when.time();
   if (time.hour() != 0 || time.minute() != 0 || time.second() != 0) {
     text += QLatin1Char(' ') +

@@ -40,7 +40,8 @@ void FittingTest::fittedSize_data() {
   QTest::addColumn<int>("maxWidth");
   QTest::addColumn<int>("maxHeight");
   QTest::addColumn<QSize>("expected");
-  QTest::newRow("default dimension, width decides") << QSize(640, 480) << 240 << 320 << QSize(240, 180);
+  QTest::newRow("default dimension, width decides")
+      << QSize(640, 480) << 240 << 320 << QSize(240, 180);
   QTest::newRow("preset 320x180") << QSize(640, 480) << 180 << 320 << QSize(180, 135);
   QTest::newRow("height decides") << QSize(640, 480) << 1000 << 240 << QSize(320, 240);
   QTest::newRow("fits already, not enlarged") << QSize(200, 100) << 240 << 320 << QSize(200, 100);
@@ -65,7 +66,9 @@ void FittingTest::resizeImageKeepsTheInputAndScalesSmoothly() {
   // Alternating black and white columns average to grey when resampled smoothly.
   QImage stripes(640, 480, QImage::Format_RGB888);
   for (int x = 0; x < stripes.width(); ++x) {
-    for (int y = 0; y < stripes.height(); ++y) stripes.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
+    for (int y = 0; y < stripes.height(); ++y) {
+      stripes.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
+    }
   }
   const QImage original = stripes;
   const QImage scaled = ResizeImage(stripes, 240, 320);
@@ -87,7 +90,8 @@ void FittingTest::refitImage_data() {
   QTest::newRow("JPG default") << "JPG" << "240" << "320" << QSize(240, 180) << "";
   QTest::newRow("BMP preset 320x180") << "BMP" << "180" << "320" << QSize(180, 135) << "";
   QTest::newRow("blanks around numbers") << "JPG" << " 240 " << "320 " << QSize(240, 180) << "";
-  QTest::newRow("lower-case format, no scaling") << "jpg" << "240" << "320" << QSize(640, 480) << "";
+  QTest::newRow("lower-case format, no scaling")
+      << "jpg" << "240" << "320" << QSize(640, 480) << "";
   QTest::newRow("other format, no scaling") << "PNG" << "240" << "320" << QSize(640, 480) << "";
   QTest::newRow("JPG width abc") << "JPG" << "abc" << "320" << QSize(640, 480)
                                  << RefitBox("Type mismatch", 108, jpg, "JPG");

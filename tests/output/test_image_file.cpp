@@ -93,7 +93,8 @@ void ImageFileTest::failuresLeaveNothingBehind_data() {
   QTest::addColumn<bool>("jpeg");
   QTest::addColumn<bool>("emptyPicture");
   QTest::addColumn<QString>("description");
-  QTest::newRow("JPEG under a regular file") << true << false << "Cannot save the image. GDI+ Error:2";
+  QTest::newRow("JPEG under a regular file")
+      << true << false << "Cannot save the image. GDI+ Error:2";
   QTest::newRow("JPEG of no picture") << true << true << "Cannot save the image. GDI+ Error:1";
   QTest::newRow("BMP under a regular file") << false << false << "Not a directory";
   QTest::newRow("BMP of no picture") << false << true << "Invalid picture";

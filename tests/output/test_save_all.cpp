@@ -75,7 +75,9 @@ void SaveAllTest::cleanup() {
   env_.reset();
 }
 
-ShotOptions SaveAllTest::Options(bool jpeg) const { return {folder_ + "/", jpeg, 85, "240", "320"}; }
+ShotOptions SaveAllTest::Options(bool jpeg) const {
+  return {folder_ + "/", jpeg, 85, "240", "320"};
+}
 
 void SaveAllTest::writesOneFittedShot_data() {
   QTest::addColumn<bool>("jpeg");
@@ -207,7 +209,8 @@ void SaveAllTest::anUnwritableFolderReportsTheShot() {
   QCOMPARE(SaveAll(options, kNow, QLocale("en_US")), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(messages_->shown.first().errorBox);
-  QCOMPARE(messages_->shown.first().text, SaveAllBox(description, line, "/proc/" + kBase + extension));
+  QCOMPARE(messages_->shown.first().text,
+           SaveAllBox(description, line, "/proc/" + kBase + extension));
   QCOMPARE(QDir("/proc").entryList(QDir::Files | QDir::Hidden), before);
 }
 
