@@ -86,6 +86,9 @@ QProcessEnvironment DesktopSession::processEnvironment() const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  // Shot names follow the locale: the program runs in a known one.
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANGUAGE"}) environment.remove(QLatin1String(name));
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   environment.insert(QStringLiteral("DISPLAY"), display_);
   environment.insert(QStringLiteral("HOME"), env_.home());
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env_.configHome());
