@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "app/widget_tag.h"
+#include "capture/camera.h"
+#include "capture/camera_testing.h"
+#include "dimensions/form2.h"
+#include "schedule/capture_schedule.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+namespace {
+
+// How the custom dimension dialog is left.
+enum class Leave { Ok, Cancel, Close };
+
+// Acts on the modal custom dimension dialog once "Change Dimension" has opened it.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<void(Form2&)> act) {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [this, act = std::move(act)] {
+      auto* dialog = qobject_cast<Form2*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll_.stop();
+      opened_ = true;
+      act(*dialog);
+    });
+    poll_.start();
+  }
+
+  bool opened() const { return opened_; }
+
+  static void leave(Form2& dialog, Leave how, const QString& height = {}, const QString& width = {}) {
+    switch (how) {
+      case Leave::Ok:
+        dialog.findChild<QLineEdit*>("Text1")->setText(height);
+        dialog.findChild<QLineEdit*>("Text2")->setText(width);
+        dialog.findChild<QPushButton*>("PushButton1")->click();
+        break;
+      case Leave::Cancel: dialog.findChild<QPushButton*>("PushButton2")->click(); break;
+      case Leave::Close: dialog.close(); break;
+    }
+  }
+
+ private:
+  QTimer poll_;
+  bool opened_ = false;
+};
+
+// Whether this process holds `path` open, as a camera holds its device.
+bool heldOpen(const QString& path) {
+  const QString wanted = QFileInfo(path).canonicalFilePath();
+  const QFileInfoList descriptors = QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files);
+  for (const QFileInfo& descriptor : descriptors) {
+    if (descriptor.symLinkTarget() == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Leave)
+
+class Form1DimensionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup();
+  void firstStartShowsTheDefaultPreset();
+  void customModeAtStart();
+  void presetModeKeepsAStoredDimensionThatIsNoEntry_data();
+  void presetModeKeepsAStoredDimensionThatIsNoEntry();
+  void changeDimensionStopsTimerAndCameraFirst();
+  void theDialogBringsCaptureBack_data();
+  void theDialogBringsCaptureBack();
+  void theNextShotFitsTheNewDimension_data();
+  void theNextShotFitsTheNewDimension();
+
+ private:
+  template <typename T>
+  static T* control(Form1& form, const char* name) {
+    T* widget = form.findChild<T*>(QLatin1String(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+  static QString stored(const TestEnvironment& env, const QString& key) {
+    QSettings file(env.settingsFile(), QSettings::IniFormat);
+    return file.value("Tarnwick/" + key, "<absent>").toString();
+  }
+  static void storeCustomMode(const QString& height, const QString& width) {
+    settings::SaveSetting(Key::PredefinedDimension, "Off");
+    settings::SaveSetting(Key::Height, height);
+    settings::SaveSetting(Key::Width, width);
+  }
+};
+
+void Form1DimensionsTest::cleanup() {
+  SetCameraSourceForTesting({});
+  StopWebCam();
+}
+
+void Form1DimensionsTest::firstStartShowsTheDefaultPreset() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::Camera, "test");
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QComboBox* presets = control<QComboBox>(form, "Combo1");
+  QCOMPARE(presets->count(), 20);
+  QCOMPARE(presets->currentText(), QString("320x240"));
+  QVERIFY(presets->isEnabled());
+  QVERIFY(!control<QPushButton>(form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString("320"));
+  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString("240"));
+  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 320 x  Width: 240"));
+  QCOMPARE(stored(env, "PredefinedDimension"), QString("On"));
+  QCOMPARE(stored(env, "Height"), QString("320"));
+  QCOMPARE(stored(env, "Width"), QString("240"));
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DimensionsTest::customModeAtStart() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  storeCustomMode("500", "400");
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(control<QRadioButton>(form, "OptionDimension2")->isChecked());
+  QVERIFY(!control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QComboBox* presets = control<QComboBox>(form, "Combo1");
+  QVERIFY(!presets->isEnabled());
+  QCOMPARE(presets->currentText(), QString());
+  QVERIFY(control<QPushButton>(form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString("500"));
+  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString("400"));
+  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 500 x 400"));
+  QCOMPARE(stored(env, "PredefinedDimension"), QString("Off"));
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry_data() {
+  QTest::addColumn<QString>("height");
+  QTest::addColumn<QString>("width");
+  QTest::newRow("a custom dimension") << "500" << "400";
+  QTest::newRow("hand-edited text") << "tall" << "240";
+}
+
+void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
+  QFETCH(QString, height);
+  QFETCH(QString, width);
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::OftenIndex, "3");
+  settings::SaveSetting(Key::PredefinedDimension, "On");
+  settings::SaveSetting(Key::Height, height);
+  settings::SaveSetting(Key::Width, width);
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QCOMPARE(control<QComboBox>(form, "Combo1")->currentText(), QString());
+  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), height);
+  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), width);
+  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(),
+           "Image Dimensions -  Height: " + height + " x " + width);
+  QCOMPARE(stored(env, "Height"), height);
+  QCOMPARE(stored(env, "Width"), width);
+  // The steps after the dimension still ran.
+  QTreeWidget* list = control<QTreeWidget>(form, "ListView2");
+  QCOMPARE(list->topLevelItemCount(), 14);
+  QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 30 seconds"));
+  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
+  QVERIFY(!form.loading());
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  QTemporaryDir pictures;
+  const QString picture = pictures.filePath("frame.png");
+  QImage(320, 240, QImage::Format_RGB32).save(picture);
+  // A camera that reads a file keeps it open while it streams, as a device would be kept.
+  SetCameraSourceForTesting("filesrc location=" + picture + " ! pngdec ! imagefreeze is-live=true");
+  storeCustomMode("500", "400");
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(form.schedule().isTicking());
+  QCOMPARE(CopyWebCamFrame(), 0);
+  ClearFrameBuffer();
+  QVERIFY(heldOpen(picture));
+
+  bool tickingWhileOpen = true;
+  bool cameraHeldWhileOpen = true;
+  DialogDriver driver([&](Form2& dialog) {
+    tickingWhileOpen = form.schedule().isTicking();
+    cameraHeldWhileOpen = heldOpen(picture);
+    DialogDriver::leave(dialog, Leave::Cancel);
+  });
+  control<QPushButton>(form, "PushButton3")->click();
+  QVERIFY(driver.opened());
+  QVERIFY(!tickingWhileOpen);
+  QVERIFY(!cameraHeldWhileOpen);
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DimensionsTest::theDialogBringsCaptureBack_data() {
+  QTest::addColumn<QString>("backupSwitch");
+  QTest::addColumn<Leave>("how");
+  QTest::addColumn<bool>("ticking");
+  QTest::addColumn<QString>("switchText");
+  QTest::newRow("OK, capture was on") << "On" << Leave::Ok << true << "Turn Off";
+  QTest::newRow("OK, capture was off") << "Off" << Leave::Ok << false << "Turn On";
+  QTest::newRow("Cancel, capture was on") << "On" << Leave::Cancel << true << "Turn Off";
+  QTest::newRow("Cancel, capture was off") << "Off" << Leave::Cancel << false << "Turn On";
+  QTest::newRow("closed, capture was on") << "On" << Leave::Close << true << "Turn Off";
+  QTest::newRow("closed, capture was off") << "Off" << Leave::Close << false << "Turn On";
+}
+
+void Form1DimensionsTest::theDialogBringsCaptureBack() {
+  QFETCH(QString, backupSwitch);
+  QFETCH(Leave, how);
+  QFETCH(bool, ticking);
+  QFETCH(QString, switchText);
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::Camera, "test");
+  settings::SaveSetting(Key::BackupSwitch, backupSwitch);
+  storeCustomMode("500", "400");
+  Form1 form;
+  form.Form_Load();
+  QCOMPARE(form.schedule().isTicking(), ticking);
+
+  DialogDriver driver([how](Form2& dialog) { DialogDriver::leave(dialog, how, "600", "450"); });
+  control<QPushButton>(form, "PushButton3")->click();
+  QVERIFY(driver.opened());
+
+  const bool ok = how == Leave::Ok;
+  QCOMPARE(stored(env, "Height"), QString(ok ? "600" : "500"));
+  QCOMPARE(stored(env, "Width"), QString(ok ? "450" : "400"));
+  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString(ok ? "600" : "500"));
+  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString(ok ? "450" : "400"));
+  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(),
+           QString(ok ? "Image Dimensions -  Height: 600 x Width: 450" : "Image Dimensions -  Height: 500 x 400"));
+  QCOMPARE(form.schedule().isTicking(), ticking);
+  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), switchText);
+  QCOMPARE(stored(env, "BackupSwitch"), backupSwitch);
+  QCOMPARE(stored(env, "PredefinedDimension"), QString("Off"));
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DimensionsTest::theNextShotFitsTheNewDimension_data() {
+  QTest::addColumn<QString>("format");
+  QTest::newRow("JPEG") << "JPG";
+  QTest::newRow("BMP") << "BMP";
+}
+
+void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
+  QFETCH(QString, format);
+  TestEnvironment env;
+  RecordingMessages boxes;
+  QTemporaryDir shots;
+  settings::SaveSetting(Key::Camera, "test");  // 640x480 frames
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  storeCustomMode("500", "400");
+  Form1 form;
+  form.Form_Load();
+  control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
+  control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
+
+  DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });
+  control<QPushButton>(form, "PushButton3")->click();
+  QVERIFY(driver.opened());
+  form.SaveAll();
+
+  const QStringList written = QDir(shots.path()).entryList({"SS *." + format}, QDir::Files);
+  QCOMPARE(written.size(), 1);
+  QImageReader reader(shots.filePath(written.first()));
+  QCOMPARE(reader.format(), QByteArray(format == "JPG" ? "jpeg" : "bmp"));
+  QCOMPARE(reader.read().size(), QSize(100, 75));
+  QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+}
+
+QTEST_MAIN(Form1DimensionsTest)
+#include "test_form1_dimensions.moc"
