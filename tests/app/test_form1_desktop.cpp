@@ -1,0 +1,136 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+#include "app/form1.h"
+#include "app/settings.h"
+#include "desktop/autostart.h"
+#include "desktop/systray.h"
+#include "schedule/capture_schedule.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+// The start-up boxes and the tray icon inside the main window.
+class Form1DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void storedStartupTicksCheck3WithoutWritingTheEntry();
+  void check3ClicksChangeTheEntryAndCheck8();
+  void minimisedAtStartWithoutATray();
+  void trayIconBringsTheWindowBackAndLeavesOnClose();
+
+ private:
+  template <typename T>
+  static T* control(Form1& form, const char* name) {
+    T* widget = form.findChild<T*>(QLatin1String(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+  static QString stored(const TestEnvironment& env, const QString& key) {
+    QSettings file(env.settingsFile(), QSettings::IniFormat);
+    return file.value("Tarnwick/" + key, "<absent>").toString();
+  }
+  // The window's entry: this test executable is the program it starts.
+  static QString entryPath(const TestEnvironment& env) {
+    return env.configHome() + "/autostart/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+           ".desktop";
+  }
+};
+
+void Form1DesktopTest::storedStartupTicksCheck3WithoutWritingTheEntry() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::WindowsStartup, "On");
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(control<QCheckBox>(form, "Check3")->isChecked());
+  QVERIFY(!control<QCheckBox>(form, "Check8")->isHidden());
+  QVERIFY(!QFileInfo::exists(env.configHome() + "/autostart"));
+  QCOMPARE(stored(env, "Windows Startup"), QString("On"));
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::WindowsStartup, "On");
+  Form1 form;
+  form.Form_Load();
+  QCheckBox* check3 = control<QCheckBox>(form, "Check3");
+  QCheckBox* check8 = control<QCheckBox>(form, "Check8");
+  check8->click();
+  QCOMPARE(stored(env, "Minimized"), QString("On"));
+
+  check3->click();
+  QVERIFY(!check3->isChecked());
+  QVERIFY(!check8->isChecked());
+  QVERIFY(check8->isHidden());
+  QCOMPARE(stored(env, "Minimized"), QString("Off"));
+  QCOMPARE(stored(env, "Windows Startup"), QString("Off"));
+  QVERIFY(!QFileInfo::exists(entryPath(env)));
+
+  check3->click();
+  QVERIFY(check3->isChecked());
+  QVERIFY(!check8->isHidden());
+  QCOMPARE(stored(env, "Windows Startup"), QString("On"));
+  QFile entry(entryPath(env));
+  QVERIFY(entry.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+  QVERIFY(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\""));
+
+  check3->click();
+  QVERIFY(!QFileInfo::exists(entryPath(env)));
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1DesktopTest::minimisedAtStartWithoutATray() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this platform has a tray");
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::Minimized, "On");
+  Form1 form;
+  form.Form_Load();
+  QVERIFY(control<QCheckBox>(form, "Check8")->isChecked());
+  QVERIFY(form.isMinimized());
+  form.show();
+  QTest::qWait(100);
+  // Without a tray the window stays reachable: minimised, not hidden.
+  QVERIFY(form.isVisible());
+  QVERIFY(form.isMinimized());
+  QVERIFY(!form.trayHidden());
+}
+
+void Form1DesktopTest::trayIconBringsTheWindowBackAndLeavesOnClose() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::Camera, "test");
+  Form1 form;
+  auto* tray = form.findChild<cSysTray*>("cSysTray1");
+  QVERIFY(tray);
+  QVERIFY(tray->InTray());
+  form.Form_Load();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(tray->InTray());
+
+  form.hide();
+  emit tray->MouseUp(1, 0);
+  QVERIFY(form.isVisible());
+  QVERIFY(!form.trayHidden());
+
+  QVERIFY(form.schedule().isTicking());
+  form.close();
+  QVERIFY(!tray->InTray());
+  QVERIFY(!form.schedule().isTicking());
+}
+
+QTEST_MAIN(Form1DesktopTest)
+#include "test_form1_desktop.moc"
