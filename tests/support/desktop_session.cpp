@@ -104,10 +104,9 @@ void DesktopSession::writeSettings(const QList<QPair<QString, QString>>& values)
   file.sync();
 }
 
-QProcess* DesktopSession::startProgram() {
-  const QString binary = qEnvironmentVariable("TARNWICK_BINARY");
-  return startHelper(binary, {});
-}
+QProcess* DesktopSession::startProgram() { return startProgram(qEnvironmentVariable("TARNWICK_BINARY")); }
+
+QProcess* DesktopSession::startProgram(const QString& binary) { return startHelper(binary, {}); }
 
 QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments) {
   auto process = std::make_unique<QProcess>();

@@ -35,6 +35,8 @@ class DesktopSession {
 
   // Starts the program; it keeps running until stop() or the end of the session.
   QProcess* startProgram();
+  // The same with another copy of the program (e.g. one beside optional files).
+  QProcess* startProgram(const QString& binary);
 
   // Runs an X client to its end and returns its standard output (trimmed).
   QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
