@@ -39,7 +39,7 @@ std::unique_ptr<CameraPipeline> OpenCamera(QString* error) {
   if (!source) return nullptr;
   std::unique_ptr<CameraPipeline> opened = CameraPipeline::Start(source, error);
   for (int frame = 0; opened && frame < kSettleFrames; ++frame) {
-    if (opened->FreshFrame(frame == 0 ? kFirstFrameWait : kFrameWait, error).isNull()) {
+    if (!opened->SkipFrame(frame == 0 ? kFirstFrameWait : kFrameWait, error)) {
       opened.reset();
     }
   }
