@@ -19,10 +19,11 @@
 
 #include "app/error_report.h"
 #include "app/theming.h"
+#include "app/twips.h"
 #include "app/routines.h"
+#include "app/select_on_focus.h"
 #include "app/settings.h"
 #include "app/widget_tag.h"
-#include "capture/camera.h"
 #include "desktop/app_icon.h"
 #include "desktop/splash.h"
 #include "desktop/startup_options.h"
@@ -35,11 +36,6 @@
 using settings::Key;
 
 namespace {
-
-// Design positions are in twips; a pixel is 15 twips at 96 dpi.
-QRect twips(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 template <typename Widget, typename... Args>
 Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... args) {
@@ -63,7 +59,7 @@ Form1::Form1() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(arial(9));
-  setFixedSize(8040 / 15, 7935 / 15);
+  setFixedSize(TwipsToPixels(8040), TwipsToPixels(7935));
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
@@ -86,60 +82,60 @@ Form1::Form1() {
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-  Frame6 = place<QGroupBox>(this, "Frame6", twips(120, 5970, 7800, 750), QStringLiteral("Startup Options"));
-  Check3 = place<QCheckBox>(Frame6, "Check3", twips(240, 300, 3930, 285),
+  Frame6 = place<QGroupBox>(this, "Frame6", TwipsRect(120, 5970, 7800, 750), QStringLiteral("Startup Options"));
+  Check3 = place<QCheckBox>(Frame6, "Check3", TwipsRect(240, 300, 3930, 285),
                             QStringLiteral("Load this software on Windows startup"));
-  Check8 = place<QCheckBox>(Frame6, "Check8", twips(4320, 300, 2100, 285), QStringLiteral("Start in system tray"));
+  Check8 = place<QCheckBox>(Frame6, "Check8", TwipsRect(4320, 300, 2100, 285), QStringLiteral("Start in system tray"));
 
-  Frame5 = place<QGroupBox>(this, "Frame5", twips(120, 3550, 7800, 900), QStringLiteral("JPG Quality"));
-  Slider1 = place<QSlider>(Frame5, "Slider1", twips(360, 240, 6960, 615), Qt::Horizontal);
+  Frame5 = place<QGroupBox>(this, "Frame5", TwipsRect(120, 3550, 7800, 900), QStringLiteral("JPG Quality"));
+  Slider1 = place<QSlider>(Frame5, "Slider1", TwipsRect(360, 240, 6960, 615), Qt::Horizontal);
   Slider1->setRange(0, 100);
   Slider1->setValue(85);
   Slider1->setTickPosition(QSlider::TicksBelow);
   Slider1->setTickInterval(10);
   Slider1->setPageStep(10);
-  Label2 = place<QLabel>(Frame5, "Label2", twips(7320, 300, 315, 225), QStringLiteral("100"));
-  Label1 = place<QLabel>(Frame5, "Label1", twips(240, 300, 105, 225), QStringLiteral("0"));
+  Label2 = place<QLabel>(Frame5, "Label2", TwipsRect(7320, 300, 315, 225), QStringLiteral("100"));
+  Label1 = place<QLabel>(Frame5, "Label1", TwipsRect(240, 300, 105, 225), QStringLiteral("0"));
 
-  Frame4 = place<QGroupBox>(this, "Frame4", twips(120, 120, 7800, 855),
+  Frame4 = place<QGroupBox>(this, "Frame4", TwipsRect(120, 120, 7800, 855),
                             QStringLiteral("On. Next webcam shot will occur in:"));
-  ProgressBar1 = place<QProgressBar>(Frame4, "ProgressBar1", twips(240, 300, 7320, 405));
+  ProgressBar1 = place<QProgressBar>(Frame4, "ProgressBar1", TwipsRect(240, 300, 7320, 405));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
 
-  Frame2 = place<QGroupBox>(this, "Frame2", twips(120, 4540, 7800, 1365), QStringLiteral("Image Dimension"));
-  SetTag(Frame2, QStringLiteral("Image Dimensions - "));
-  Combo1 = place<QComboBox>(Frame2, "Combo1", twips(4320, 420, 3345, 345));
-  OptionDimension2 = place<QRadioButton>(Frame2, "OptionDimension2", twips(300, 840, 3735, 285),
+  Frame2 = place<QGroupBox>(this, "Frame2", TwipsRect(120, 4540, 7800, 1365), QStringLiteral("Image Dimension"));
+  SetTag(Frame2, QString::fromUtf8(kFrame2Tag));
+  Combo1 = place<QComboBox>(Frame2, "Combo1", TwipsRect(4320, 420, 3345, 345));
+  OptionDimension2 = place<QRadioButton>(Frame2, "OptionDimension2", TwipsRect(300, 840, 3735, 285),
                                          QStringLiteral("Enter your own custom dimension:"));
-  OptionDimension1 = place<QRadioButton>(Frame2, "OptionDimension1", twips(300, 420, 3735, 285),
+  OptionDimension1 = place<QRadioButton>(Frame2, "OptionDimension1", TwipsRect(300, 420, 3735, 285),
                                          QStringLiteral("Use one of these common dimensions:"));
-  PushButton3 = place<QPushButton>(Frame2, "PushButton3", twips(4320, 840, 3315, 375),
+  PushButton3 = place<QPushButton>(Frame2, "PushButton3", TwipsRect(4320, 840, 3315, 375),
                                    QStringLiteral("Change Dimension"));
-  lblWidth = place<QLabel>(Frame2, "lblWidth", twips(7110, 480, 540, 225), QStringLiteral("Width"));
-  lblHeight = place<QLabel>(Frame2, "lblHeight", twips(6420, 480, 540, 225), QStringLiteral("Height"));
+  lblWidth = place<QLabel>(Frame2, "lblWidth", TwipsRect(7110, 480, 540, 225), QStringLiteral("Width"));
+  lblHeight = place<QLabel>(Frame2, "lblHeight", TwipsRect(6420, 480, 540, 225), QStringLiteral("Height"));
   lblWidth->lower();  // covered by Combo1
   lblHeight->lower();
 
-  Frame3 = place<QGroupBox>(this, "Frame3", twips(6840, 1920, 1080, 1560), QStringLiteral("Format"));
-  OptBmp = place<QRadioButton>(Frame3, "OptBmp", twips(180, 1080, 735, 255), QStringLiteral("BMP"));
-  OptJPG = place<QRadioButton>(Frame3, "OptJPG", twips(180, 480, 700, 255), QStringLiteral("JPG"));
+  Frame3 = place<QGroupBox>(this, "Frame3", TwipsRect(6840, 1920, 1080, 1560), QStringLiteral("Format"));
+  OptBmp = place<QRadioButton>(Frame3, "OptBmp", TwipsRect(180, 1080, 735, 255), QStringLiteral("BMP"));
+  OptJPG = place<QRadioButton>(Frame3, "OptJPG", TwipsRect(180, 480, 700, 255), QStringLiteral("JPG"));
   OptBmp->setChecked(true);
 
-  Frame1 = place<QGroupBox>(this, "Frame1", twips(120, 1020, 7800, 800),
+  Frame1 = place<QGroupBox>(this, "Frame1", TwipsRect(120, 1020, 7800, 800),
                             QStringLiteral("Where would you like to save webcam shots?"));
-  Text1 = place<QLineEdit>(Frame1, "Text1", twips(240, 300, 6615, 330), QStringLiteral("Text1"));
-  PushButton1 = place<QPushButton>(Frame1, "PushButton1", twips(6960, 300, 585, 330), QStringLiteral("..."));
+  Text1 = place<QLineEdit>(Frame1, "Text1", TwipsRect(240, 300, 6615, 330), QStringLiteral("Text1"));
+  PushButton1 = place<QPushButton>(Frame1, "PushButton1", TwipsRect(6960, 300, 585, 330), QStringLiteral("..."));
 
-  ListView2 = place<QTreeWidget>(this, "ListView2", twips(120, 1935, 6615, 1560));
+  ListView2 = place<QTreeWidget>(this, "ListView2", TwipsRect(120, 1935, 6615, 1560));
   ListView2->setColumnCount(1);
   ListView2->setRootIsDecorated(false);
   ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView2->setFont(arial(9));
 
-  PushButton4 = place<QPushButton>(this, "PushButton4", twips(120, 6855, 7800, 405), QStringLiteral("Turn On"));
-  PushButton2 = place<QPushButton>(this, "PushButton2", twips(120, 7380, 7800, 405),
+  PushButton4 = place<QPushButton>(this, "PushButton4", TwipsRect(120, 6855, 7800, 405), QStringLiteral("Turn On"));
+  PushButton2 = place<QPushButton>(this, "PushButton2", TwipsRect(120, 7380, 7800, 405),
                                    QStringLiteral("Take Webcam Shot Now (Test)"));
   for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4}) {
     button->setFont(arial(11.25));
@@ -153,7 +149,7 @@ void Form1::buildControls() {
 void Form1::connectHandlers() {
   connect(Text1, &QLineEdit::textChanged, this,
           [](const QString& text) { settings::SaveSetting(Key::Path, text); });
-  Text1->installEventFilter(this);
+  SelectAllOnFocus(Text1);
   connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
   connect(PushButton2, &QPushButton::clicked, schedule_, &CaptureSchedule::PushButton2_Click);
   connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
@@ -201,18 +197,13 @@ void Form1::setDimension(const Dimension& dimension, const QString& caption) {
   Frame2->setTitle(caption);
 }
 
-void Form1::restoreCapture() {
-  schedule_->setTimerEnabled(true);
-  if (!schedule_->captureOn()) return;
-  schedule_->setTimerInterval(1000);
-  StartWebCam();
-}
+void Form1::restoreCapture() { schedule_->restoreCapture(); }
 
 void Form1::PushButton3_Click() {
   ErrorTrap trap(QString::fromUtf8(kPushButton3ClickLocation));
   trap.run(100, [&] { schedule_->setTimerEnabled(false); });
   trap.run(102, [&] { schedule_->setTimerInterval(0); });
-  trap.run(104, [] { StopWebCam(); });
+  trap.run(104, [&] { schedule_->releaseCamera(); });
   trap.run(106, [&] {
     Form2 dialog(*this, ApplicationIcon());
     dialog.exec();
@@ -239,21 +230,14 @@ void Form1::PushButton1_Click() {
   trap.run(108, [&] { Text1->setText(Text1->text() + QLatin1Char('/')); });
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Text1 && event->type() == QEvent::FocusIn) {
-    // After the click that gave the focus, so that the click does not undo the selection.
-    QTimer::singleShot(0, Text1, &QLineEdit::selectAll);
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 void Form1::closeEvent(QCloseEvent* event) {
   Form_QueryUnload();
   event->accept();
 }
 
 void Form1::Form_QueryUnload() {
-  StopWebCam();
+  closed_ = true;
+  schedule_->releaseCamera();
   schedule_->setTimerEnabled(false);
   cSysTray1->setInTray(false);
   QCoreApplication::processEvents();
@@ -276,6 +260,8 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::cSysTray1_MouseUp() {
+  // The window comes up once it is loaded.
+  if (loading_) return;
   setVisible(true);
   activateWindow();
   raise();

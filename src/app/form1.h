@@ -43,6 +43,8 @@ class Form1 : public QWidget, public DimensionHost {
   CaptureSchedule& schedule() { return *schedule_; }
 
   bool loading() const { return loading_; }
+  // True once the window has been closed; the program then ends.
+  bool closed() const { return closed_; }
   bool trayHidden() const { return trayHidden_; }
 
   // DimensionHost
@@ -54,7 +56,6 @@ class Form1 : public QWidget, public DimensionHost {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
@@ -66,6 +67,7 @@ class Form1 : public QWidget, public DimensionHost {
   void Form_Resize();
 
   bool loading_ = false;
+  bool closed_ = false;
   bool trayHidden_ = false;
 
   QGroupBox* Frame1;

@@ -12,7 +12,7 @@ class MessageBoxes : public UserMessages {
   }
   void message(const QString& text, Icon icon) override {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+                    QApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
   }
 };

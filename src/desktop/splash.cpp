@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "app/twips.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ SplashGeometry splashGeometry(QSize picturePixels) {
   return {width, height, height - kCheckHeight - kCheckGap, width - kLineInset, height - kLineInset};
 }
 
-int twipsToPixels(int twips) { return static_cast<int>(std::lround(twips / double(kTwipsPerPixel))); }
 
 Splash::Splash(QString programFolder, double showSeconds)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
@@ -87,18 +87,18 @@ void Splash::SplashShow() {
 
   setWindowTitle(QStringLiteral("Tarnwick"));
   const SplashGeometry g = splashGeometry(picture.size());
-  const int width = twipsToPixels(g.width);
-  const int height = twipsToPixels(g.height);
+  const int width = TwipsToPixels(g.width);
+  const int height = TwipsToPixels(g.height);
   Image1->setPixmap(picture);
   Image1->setGeometry(0, 0, width, height);
   setFixedSize(width, height);
-  Check1->setGeometry(twipsToPixels(kCheckLeft), twipsToPixels(g.checkTop), twipsToPixels(kCheckWidth),
-                      twipsToPixels(kCheckHeight));
+  Check1->setGeometry(TwipsToPixels(kCheckLeft), TwipsToPixels(g.checkTop), TwipsToPixels(kCheckWidth),
+                      TwipsToPixels(kCheckHeight));
   // One-pixel lines; the window clips the parts that run past its edges.
   Line1->setGeometry(0, 0, 1, height);
   Line2->setGeometry(0, 0, width, 1);
-  Line3->setGeometry(twipsToPixels(g.rightLine), 0, 1, height);
-  Line4->setGeometry(0, twipsToPixels(g.bottomLine), width, 1);
+  Line3->setGeometry(TwipsToPixels(g.rightLine), 0, 1, height);
+  Line4->setGeometry(0, TwipsToPixels(g.bottomLine), width, 1);
   for (QWidget* line : {Line1, Line2, Line3, Line4}) line->raise();
 
   show();

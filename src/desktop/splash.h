@@ -19,8 +19,6 @@ struct SplashGeometry {
 };
 SplashGeometry splashGeometry(QSize picturePixels);
 
-// Twips to pixels, rounded to the nearest pixel (2905 twips -> 194).
-int twipsToPixels(int twips);
 
 // A borderless white window that shows the first picture of the "Splash" folder beside
 // the program for a few seconds, with a box to hide it at later starts.

@@ -1,6 +1,5 @@
 #include "dimensions/form2.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -9,8 +8,10 @@
 
 #include "app/error_report.h"
 #include "app/routines.h"
+#include "app/select_on_focus.h"
 #include "app/settings.h"
 #include "app/theming.h"
+#include "app/twips.h"
 #include "app/user_messages.h"
 
 using settings::Key;
@@ -20,12 +21,6 @@ namespace {
 constexpr const char* kOkLocation = "in Brindlemoor11/7/2013.Form3.PushButton1_Click ";
 constexpr const char* kCancelLocation = "in Brindlemoor11/7/2013.Form3.PushButton2_Click ";
 
-// The window design is in twips; 15 twips make a pixel at 96 dpi.
-QRect Twips(int left, int top, int width, int height) {
-  const auto px = [](int twips) { return qRound(twips / 15.0); };
-  return {px(left), px(top), px(width), px(height)};
-}
-
 QLineEdit* AddBox(QWidget* dialog, const char* frameName, const QString& caption,
                   const QRect& frameRect, const char* boxName) {
   auto* frame = new QGroupBox(caption, dialog);
@@ -33,7 +28,7 @@ QLineEdit* AddBox(QWidget* dialog, const char* frameName, const QString& caption
   frame->setGeometry(frameRect);
   auto* box = new QLineEdit(frame);
   box->setObjectName(QString::fromLatin1(boxName));
-  box->setGeometry(Twips(240, 270, 3375, 375));
+  box->setGeometry(TwipsRect(240, 270, 3375, 375));
   return box;
 }
 
@@ -56,19 +51,19 @@ Form2::Form2(DimensionHost& host, const QIcon& icon, QWidget* parent)
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Dimensions"));
   setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
-  setFixedSize(Twips(0, 0, 8040, 1560).size());
+  setFixedSize(TwipsRect(0, 0, 8040, 1560).size());
 
-  text1_ = AddBox(this, "Frame1", QStringLiteral("Height"), Twips(120, 120, 3840, 800), "Text1");
-  text2_ = AddBox(this, "Frame2", QStringLiteral("Width"), Twips(4080, 120, 3840, 800), "Text2");
-  auto* ok = AddButton(this, "PushButton1", QStringLiteral("OK"), Twips(120, 1050, 3855, 405));
+  text1_ = AddBox(this, "Frame1", QStringLiteral("Height"), TwipsRect(120, 120, 3840, 800), "Text1");
+  text2_ = AddBox(this, "Frame2", QStringLiteral("Width"), TwipsRect(4080, 120, 3840, 800), "Text2");
+  auto* ok = AddButton(this, "PushButton1", QStringLiteral("OK"), TwipsRect(120, 1050, 3855, 405));
   auto* cancel =
-      AddButton(this, "PushButton2", QStringLiteral("Cancel"), Twips(4080, 1050, 3855, 405));
+      AddButton(this, "PushButton2", QStringLiteral("Cancel"), TwipsRect(4080, 1050, 3855, 405));
   setTabOrder(text1_, text2_);
   setTabOrder(text2_, ok);
   setTabOrder(ok, cancel);
   text1_->setFocus();
-  text1_->installEventFilter(this);
-  text2_->installEventFilter(this);
+  SelectAllOnFocus(text1_);
+  SelectAllOnFocus(text2_);
   connect(ok, &QPushButton::clicked, this, &Form2::PushButton1_Click);
   connect(cancel, &QPushButton::clicked, this, &Form2::PushButton2_Click);
 
@@ -109,14 +104,6 @@ void Form2::PushButton2_Click() {
 }
 
 void Form2::reject() { PushButton2_Click(); }
-
-bool Form2::eventFilter(QObject* watched, QEvent* event) {
-  // However a box gets the focus, its whole text is selected so that typing replaces it.
-  if (event->type() == QEvent::FocusIn) {
-    if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
-  }
-  return QDialog::eventFilter(watched, event);
-}
 
 void Form2::Refuse(QLineEdit* box, const QString& name) {
   userMessages().message(name + QStringLiteral(" must be a whole number from 1 to 20000."),

@@ -26,9 +26,6 @@ class Form2 : public QDialog {
   // Escape and the window's close button act as Cancel.
   void reject() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void Refuse(QLineEdit* box, const QString& name);
 

@@ -50,6 +50,12 @@ class CaptureSchedule : public QObject {
   void PushButton4_Click();
   void PushButton2_Click();
 
+  // After "Change Dimension": the timer runs again, and when the switch is on, the
+  // countdown resumes and the camera is made ready.
+  void restoreCapture();
+  // Lets the camera go (the switch keeps its state).
+  void releaseCamera();
+
   // `Timer1`: it ticks only while enabled with a nonzero period.
   void setTimerEnabled(bool enabled);
   void setTimerInterval(int milliseconds);

@@ -116,30 +116,33 @@ void Form1Test::unknownSwitchTextLeavesTheDesignState() {
 }
 
 void Form1Test::controlsStandAtTheirDesignPositions_data() {
+  // Design positions in twips, 15 to a pixel, rounded to the nearest.
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QRect>("twips");
-  QTest::newRow("Frame6") << "Frame6" << QRect(120, 5970, 7800, 750);
-  QTest::newRow("Check8") << "Check8" << QRect(4320, 300, 2100, 285);
-  QTest::newRow("Slider1") << "Slider1" << QRect(360, 240, 6960, 615);
-  QTest::newRow("Frame4") << "Frame4" << QRect(120, 120, 7800, 855);
-  QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(240, 300, 7320, 405);
-  QTest::newRow("Combo1") << "Combo1" << QRect(4320, 420, 3345, 345);
-  QTest::newRow("OptJPG") << "OptJPG" << QRect(180, 480, 700, 255);
-  QTest::newRow("Text1") << "Text1" << QRect(240, 300, 6615, 330);
-  QTest::newRow("PushButton1") << "PushButton1" << QRect(6960, 300, 585, 330);
-  QTest::newRow("ListView2") << "ListView2" << QRect(120, 1935, 6615, 1560);
-  QTest::newRow("PushButton4") << "PushButton4" << QRect(120, 6855, 7800, 405);
-  QTest::newRow("PushButton2") << "PushButton2" << QRect(120, 7380, 7800, 405);
+  QTest::addColumn<QRect>("pixels");
+  QTest::newRow("Frame6 120, 5970, 7800, 750") << "Frame6" << QRect(8, 398, 520, 50);
+  QTest::newRow("Check8 4320, 300, 2100, 285") << "Check8" << QRect(288, 20, 140, 19);
+  QTest::newRow("Slider1 360, 240, 6960, 615") << "Slider1" << QRect(24, 16, 464, 41);
+  QTest::newRow("Label2 7320, 300, 315, 225") << "Label2" << QRect(488, 20, 21, 15);
+  QTest::newRow("Frame4 120, 120, 7800, 855") << "Frame4" << QRect(8, 8, 520, 57);
+  QTest::newRow("ProgressBar1 240, 300, 7320, 405") << "ProgressBar1" << QRect(16, 20, 488, 27);
+  QTest::newRow("Combo1 4320, 420, 3345, 345") << "Combo1" << QRect(288, 28, 223, 23);
+  QTest::newRow("OptJPG 180, 480, 700, 255") << "OptJPG" << QRect(12, 32, 47, 17);
+  QTest::newRow("OptBmp 180, 1080, 735, 255") << "OptBmp" << QRect(12, 72, 49, 17);
+  QTest::newRow("Text1 240, 300, 6615, 330") << "Text1" << QRect(16, 20, 441, 22);
+  QTest::newRow("PushButton1 6960, 300, 585, 330") << "PushButton1" << QRect(464, 20, 39, 22);
+  QTest::newRow("ListView2 120, 1935, 6615, 1560") << "ListView2" << QRect(8, 129, 441, 104);
+  QTest::newRow("PushButton4 120, 6855, 7800, 405") << "PushButton4" << QRect(8, 457, 520, 27);
+  QTest::newRow("PushButton2 120, 7380, 7800, 405") << "PushButton2" << QRect(8, 492, 520, 27);
 }
 
 void Form1Test::controlsStandAtTheirDesignPositions() {
   QFETCH(QString, name);
-  QFETCH(QRect, twips);
+  QFETCH(QRect, pixels);
   TestEnvironment env;
   Form1 form;
   QWidget* widget = form.findChild<QWidget*>(name);
   QVERIFY(widget);
-  QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+  QCOMPARE(widget->geometry(), pixels);
 }
 
 void Form1Test::windowIsFixedWithoutMaximise() {

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/settings.h"
+#include "app/twips.h"
 #include "desktop/splash.h"
 #include "support/test_env.h"
 
@@ -59,7 +60,7 @@ void SplashTest::geometryInTwips() {
   QFETCH(QList<int>, expected);
   const SplashGeometry g = splashGeometry(picture);
   QCOMPARE((QList<int>{g.width, g.height, g.checkTop, g.rightLine, g.bottomLine}), expected);
-  QCOMPARE(twipsToPixels(2905), 194);  // 193.67 pixels rounds to the nearest
+  QCOMPARE(TwipsToPixels(2905), 194);  // 193.67 pixels rounds to the nearest
 }
 
 void SplashTest::showsTheFirstPictureFramedWithTheBox_data() {

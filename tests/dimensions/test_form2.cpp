@@ -139,7 +139,7 @@ void Form2Test::focusSelectsTheWholeText() {
 
   opened.box("Text2")->setCursorPosition(1);
   opened.box("Text2")->setFocus(Qt::OtherFocusReason);
-  QCOMPARE(opened.box("Text2")->selectedText(), QString("240"));
+  QTRY_COMPARE(opened.box("Text2")->selectedText(), QString("240"));
 
   // Typing replaces the old value.
   QTest::keyClicks(opened.box("Text2"), "99");

@@ -72,6 +72,7 @@ class CaptureScheduleTest : public QObject {
   void testShotWhileOffOnlyTellsTheUser();
   void testShotWhileOnLeavesTheCountdown();
   void ticksDuringAShotDoNotNest();
+  void aTestShotOpenPastTheIntervalKeepsTheCountGoing();
 
  private:
   TestEnvironment env_;
@@ -226,11 +227,30 @@ void CaptureScheduleTest::ticksDuringAShotDoNotNest() {
   };
   QStringList seen;
   for (int i = 0; i < 5; ++i) seen << fixture.tick();
-  // The three ticks inside the box counted on (0, 1 and 2 seconds past) but shot nothing.
-  QCOMPARE(seen.last(), QString("00:00:02 5/5 shot,stop"));
+  // The three ticks inside the box counted on and shot nothing; the first of them ran
+  // past the interval, which the running shot stands for, so the count started again.
+  QCOMPARE(seen.last(), QString("00:00:04 2/5 shot,stop"));
   QCOMPARE(boxes.shown.size(), 1);
   QCOMPARE(fixture.schedule->elapsedSeconds(), 0);
   QCOMPARE(fixture.tick(), QString("00:00:05 1/5 grab,clear"));
+}
+
+void CaptureScheduleTest::aTestShotOpenPastTheIntervalKeepsTheCountGoing() {
+  RecordingMessages boxes;
+  Fixture fixture(1);
+  for (int i = 0; i < 3; ++i) fixture.tick();
+  // The test shot's box stays open for four ticks, across the end of the interval.
+  fixture.onShot = [&] { userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning); };
+  boxes.onShow = [&] {
+    boxes.onShow = nullptr;
+    for (int i = 0; i < 4; ++i) fixture.schedule->Timer1_Timer();
+  };
+  fixture.schedule->PushButton2_Click();
+  QCOMPARE(boxes.shown.size(), 1);
+  fixture.onShot = nullptr;
+  QCOMPARE(fixture.tick(), QString("00:00:03 3/5"));
+  QCOMPARE(fixture.tick(), QString("00:00:02 4/5"));
+  QCOMPARE(fixture.tick(), QString("00:00:01 5/5 shot,stop"));
 }
 
 QTEST_MAIN(CaptureScheduleTest)
