@@ -4,9 +4,9 @@
 #include <QStringList>
 
 #include <array>
-#include <cmath>
 #include <optional>
 
+#include "app/numbers.h"
 #include "app/routines.h"
 
 namespace settings {
@@ -55,27 +55,17 @@ QSettings openStore() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication, kSection);
 }
 
-std::optional<double> parseNumber(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// Whole numbers round half to even, as the conversion to an integer does.
 std::optional<int> parseInteger(const QString& text, int minimum, int maximum) {
-  const std::optional<double> number = parseNumber(text);
+  const std::optional<double> number = ParseNumber(text);
   if (!number) return std::nullopt;
-  const double rounded = std::nearbyint(*number);
-  if (rounded < minimum || rounded > maximum) return std::nullopt;
-  return static_cast<int>(rounded);
+  return RoundToInt(*number, minimum, maximum);
 }
 
 std::optional<bool> parseTruth(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
   if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
-  if (const std::optional<double> number = parseNumber(trimmed)) return *number != 0.0;
+  if (const std::optional<double> number = ParseNumber(trimmed)) return *number != 0.0;
   return std::nullopt;
 }
 
@@ -84,7 +74,7 @@ bool converts(const KeySpec& entry, const QString& text) {
     case Conversion::Text: return true;
     case Conversion::Integer: return parseInteger(text, entry.minimum, entry.maximum).has_value();
     case Conversion::Truth: return parseTruth(text).has_value();
-    case Conversion::Number: return parseNumber(text).has_value();
+    case Conversion::Number: return ParseNumber(text).has_value();
   }
   return false;
 }
@@ -130,7 +120,7 @@ int GetIntSetting(Key key) {
 
 bool GetBoolSetting(Key key) { return *parseTruth(GetSetting(key)); }
 
-double GetNumberSetting(Key key) { return *parseNumber(GetSetting(key)); }
+double GetNumberSetting(Key key) { return *ParseNumber(GetSetting(key)); }
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

@@ -1,9 +1,9 @@
 #include "dimensions/dimension.h"
 
-#include <cmath>
 #include <limits>
 
 #include "app/error_report.h"
+#include "app/numbers.h"
 
 const QStringList& PresetDimensions() {
   // "1024x760" and "640x460" are the list's own entries, not typing slips.
@@ -45,21 +45,16 @@ double LeadingNumber(const QString& text) {
       break;
     }
   }
-  bool ok = false;
-  const double value = number.toDouble(&ok);
-  return ok ? value : 0.0;
+  return ParseNumber(number).value_or(0.0);
 }
 
 }  // namespace
 
 qint16 DimensionValue(const QString& text) {
-  // nearbyint rounds in the default mode, to nearest with halves to even.
-  const double rounded = std::nearbyint(LeadingNumber(text));
   using Limits = std::numeric_limits<qint16>;
-  if (rounded > Limits::max() || rounded < Limits::min()) {
-    throw AppError(QStringLiteral("Overflow"));
-  }
-  return static_cast<qint16>(rounded);
+  const std::optional<int> value = RoundToInt(LeadingNumber(text), Limits::min(), Limits::max());
+  if (!value) throw AppError(QStringLiteral("Overflow"));
+  return static_cast<qint16>(*value);
 }
 
 Dimension ParsePreset(const QString& text) {
@@ -87,13 +82,12 @@ QString DialogCaption(const QString& tag, const Dimension& dimension) {
 
 std::optional<int> CustomDimensionValue(const QString& text) {
   constexpr int kLargest = 20000;
+  // Digits only, so a fraction, a sign or an exponent is refused before the number is read.
   const QString number = text.trimmed();
-  if (number.isEmpty()) return std::nullopt;
   for (const QChar c : number) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
   }
-  bool ok = false;
-  const int value = number.toInt(&ok);
-  if (!ok || value < 1 || value > kLargest) return std::nullopt;
-  return value;
+  const std::optional<double> value = ParseNumber(number);
+  if (!value) return std::nullopt;
+  return RoundToInt(*value, 1, kLargest);
 }

@@ -135,6 +135,7 @@ void FittingTest::toInt32_data() {
   QTest::newRow("letters") << "abc" << 0 << "Type mismatch";
   QTest::newRow("empty") << "" << 0 << "Type mismatch";
   QTest::newRow("number then letters") << "320px" << 0 << "Type mismatch";
+  QTest::newRow("infinity") << "inf" << 0 << "Type mismatch";
   QTest::newRow("one past the largest") << "2147483648" << 0 << "Overflow";
 }
 
