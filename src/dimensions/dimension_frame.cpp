@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 #include "app/error_report.h"
 #include "app/settings.h"
@@ -15,10 +14,10 @@ using settings::Key;
 DimensionFrame::DimensionFrame(const DimensionControls& controls, DimensionHost& host,
                                QObject* parent)
     : QObject(parent), controls_(controls), host_(host) {
-  connect(controls_.combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
-    // An empty list or no entry shown is not a pick.
-    if (index >= 0) Combo1_Click();
-  });
+  // Every user pick, by mouse or key, and also of the entry already shown: that entry may
+  // not be the dimension in force (after custom mode). Filling and loading the list are no
+  // picks; Load applies the stored entry itself.
+  connect(controls_.combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
   connect(controls_.optionDimension1, &QRadioButton::toggled, this, [this](bool checked) {
     if (checked) OptionDimension1_Click();
   });
@@ -36,8 +35,9 @@ void DimensionFrame::Load() {
   if (settings::GetSetting(Key::PredefinedDimension) == QLatin1String("On")) {
     OptionDimension1_Click();
     controls_.optionDimension1->setChecked(true);
-    // Showing a list entry runs Combo1_Click; a dimension that is no entry shows nothing.
+    // A dimension that is no list entry shows nothing and stays in force as it is.
     controls_.combo1->setCurrentIndex(controls_.combo1->findText(DimensionText(stored)));
+    if (controls_.combo1->currentIndex() >= 0) Combo1_Click();
   } else {
     OptionDimension2_Click();
     controls_.optionDimension2->setChecked(true);
@@ -77,8 +77,6 @@ bool DimensionFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DimensionFrame::FillPresetList() {
-  // Filling a list selects its first entry; that is no pick, so no handler may run.
-  const QSignalBlocker blocker(controls_.combo1);
   controls_.combo1->clear();
   controls_.combo1->addItems(PresetDimensions());
   controls_.combo1->setCurrentIndex(-1);

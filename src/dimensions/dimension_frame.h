@@ -21,9 +21,10 @@ inline constexpr const char* kCombo1ClickLocation = "in Brindlemoor11/7/2013.For
 inline constexpr const char* kPushButton3ClickLocation =
     "in Brindlemoor5/20/2013.Form1.PushButton3_Click ";
 
-// The preset list and the preset/custom mode. Wires the controls at construction: picking
-// a list entry runs Combo1_Click, selecting an option button runs its handler, and
-// characters typed into the list are discarded.
+// The preset list and the preset/custom mode. Wires the controls at construction: each
+// user pick of a list entry (mouse or keyboard, the entry already shown included) runs
+// Combo1_Click once, selecting an option button runs its handler, and characters typed
+// into the list are discarded.
 class DimensionFrame : public QObject {
   Q_OBJECT
 

@@ -34,6 +34,17 @@ struct Frame {
   DimensionFrame dimensionFrame;
 };
 
+// A user's mouse pick: open the list and click the entry.
+void PickWithMouse(QComboBox* combo, const QString& entry) {
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  const QModelIndex index = view->model()->index(combo->findText(entry), 0);
+  QVERIFY(index.isValid());
+  view->scrollTo(index);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  QVERIFY(!view->isVisible());
+}
+
 QStringList Entries(const QComboBox* combo) {
   QStringList entries;
   for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
@@ -51,6 +62,10 @@ class DimensionFrameTest : public QObject {
   void presetModeWithAStoredDimensionOutsideTheList();
   void pickingAnEntryAppliesIt_data();
   void pickingAnEntryAppliesIt();
+  void keyboardPicksApplyOnce_data();
+  void keyboardPicksApplyOnce();
+  void pickingTheShownEntryAgainAppliesIt_data();
+  void pickingTheShownEntryAgainAppliesIt();
   void typedCharactersAreDiscarded();
   void optionButtonsSwitchTheMode();
   void switchingToPresetModeKeepsTheCustomDimension();
@@ -70,6 +85,8 @@ void DimensionFrameTest::firstLoadUsesThePresetMode() {
   QCOMPARE(frame.combo->currentText(), QString("320x240"));
   QCOMPARE(frame.host.tags, (Dimension{"320", "240"}));
   QCOMPARE(frame.host.caption, QString("Image Dimensions -  Height: 320 x  Width: 240"));
+  // The load caption, then Combo1_Click once for the entry shown.
+  QCOMPARE(frame.host.dimensionCalls, 2);
   QCOMPARE(frame.storedSetting(Key::PredefinedDimension), QString("On"));
   QSettings raw(env.settingsFile(), QSettings::IniFormat);
   QCOMPARE(raw.value("Tarnwick/Height").toString(), QString("320"));
@@ -131,13 +148,90 @@ void DimensionFrameTest::pickingAnEntryAppliesIt() {
   TestEnvironment env;
   Frame frame;
   frame.dimensionFrame.Load();
+  const int callsAfterLoad = frame.host.dimensionCalls;
 
-  frame.combo->setCurrentIndex(frame.combo->findText(entry));
+  PickWithMouse(frame.combo, entry);
+  QCOMPARE(frame.combo->currentText(), entry);
+  QCOMPARE(frame.host.dimensionCalls, callsAfterLoad + 1);
   QCOMPARE(frame.storedSetting(Key::Height), height);
   QCOMPARE(frame.storedSetting(Key::Width), width);
   QCOMPARE(frame.host.tags, (Dimension{height, width}));
   QCOMPARE(frame.host.caption,
            QString("Image Dimensions -  Height: ") + height + " x  Width: " + width);
+}
+
+void DimensionFrameTest::keyboardPicksApplyOnce_data() {
+  QTest::addColumn<bool>("openList");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("entry");
+  // The list shows "320x240", entry 18 of 20.
+  QTest::newRow("closed list, down") << false << int(Qt::Key_Down) << "176x144";
+  QTest::newRow("closed list, up") << false << int(Qt::Key_Up) << "352x288";
+  QTest::newRow("closed list, home") << false << int(Qt::Key_Home) << "240x180";
+  QTest::newRow("closed list, end") << false << int(Qt::Key_End) << "160x120";
+  QTest::newRow("open list, down and return") << true << int(Qt::Key_Down) << "176x144";
+}
+
+void DimensionFrameTest::keyboardPicksApplyOnce() {
+  QFETCH(bool, openList);
+  QFETCH(int, key);
+  QFETCH(QString, entry);
+  TestEnvironment env;
+  Frame frame;
+  frame.dimensionFrame.Load();
+  const int callsAfterLoad = frame.host.dimensionCalls;
+
+  if (openList) {
+    frame.combo->showPopup();
+    QTest::keyClick(frame.combo->view(), Qt::Key(key));
+    QTest::keyClick(frame.combo->view(), Qt::Key_Return);
+  } else {
+    QTest::keyClick(frame.combo, Qt::Key(key));
+  }
+  QCOMPARE(frame.combo->currentText(), entry);
+  QCOMPARE(frame.host.dimensionCalls, callsAfterLoad + 1);
+  const Dimension picked = ParsePreset(entry);
+  QCOMPARE(frame.host.tags, picked);
+  QCOMPARE(frame.storedSetting(Key::Height), picked.height);
+  QCOMPARE(frame.storedSetting(Key::Width), picked.width);
+}
+
+void DimensionFrameTest::pickingTheShownEntryAgainAppliesIt_data() {
+  QTest::addColumn<bool>("mouse");
+  QTest::newRow("mouse") << true;
+  QTest::newRow("keyboard") << false;
+}
+
+// Custom 500x400 is in force while the list still shows "320x240"; back in preset mode,
+// picking "320x240" must bring it into force.
+void DimensionFrameTest::pickingTheShownEntryAgainAppliesIt() {
+  QFETCH(bool, mouse);
+  TestEnvironment env;
+  RecordingMessages messages;
+  Frame frame;
+  frame.dimensionFrame.Load();
+  frame.option2->click();
+  const Dimension custom{"500", "400"};
+  settings::SaveSetting(Key::Height, custom.height);
+  settings::SaveSetting(Key::Width, custom.width);
+  frame.host.setDimension(custom, DialogCaption(kFrame2Tag, custom));
+  frame.option1->click();
+  QCOMPARE(frame.combo->currentText(), QString("320x240"));
+  QCOMPARE(frame.host.tags, custom);
+  const int callsBefore = frame.host.dimensionCalls;
+
+  if (mouse) {
+    PickWithMouse(frame.combo, "320x240");
+  } else {
+    frame.combo->showPopup();
+    QTest::keyClick(frame.combo->view(), Qt::Key_Return);
+  }
+  QCOMPARE(frame.host.dimensionCalls, callsBefore + 1);
+  QCOMPARE(frame.host.tags, (Dimension{"320", "240"}));
+  QCOMPARE(frame.host.caption, QString("Image Dimensions -  Height: 320 x  Width: 240"));
+  QCOMPARE(frame.storedSetting(Key::Height), QString("320"));
+  QCOMPARE(frame.storedSetting(Key::Width), QString("240"));
+  QVERIFY(messages.shown.isEmpty());
 }
 
 void DimensionFrameTest::typedCharactersAreDiscarded() {
@@ -152,12 +246,13 @@ void DimensionFrameTest::typedCharactersAreDiscarded() {
   QCOMPARE(frame.host.dimensionCalls, callsAfterLoad);
   QCOMPARE(frame.storedSetting(Key::Height), QString("320"));
 
-  // The open list does not jump on typing either.
+  // The open list does not jump on typing either; Return picks the entry still shown.
   frame.combo->showPopup();
   QTest::keyClicks(frame.combo->view(), "61");
   QTest::keyClick(frame.combo->view(), Qt::Key_Return);
   QCOMPARE(frame.combo->currentText(), QString("320x240"));
-  QCOMPARE(frame.host.dimensionCalls, callsAfterLoad);
+  QCOMPARE(frame.host.dimensionCalls, callsAfterLoad + 1);
+  QCOMPARE(frame.storedSetting(Key::Height), QString("320"));
 
   // Keys without text still move through the list.
   QTest::keyClick(frame.combo, Qt::Key_Down);
@@ -206,7 +301,7 @@ void DimensionFrameTest::overflowInTheListShowsTheErrorBox() {
   // No list entry overflows; an added one stands for a text from elsewhere. The first
   // number is read from four characters at most, so only the second can overflow.
   frame.combo->addItem("100x40000");
-  frame.combo->setCurrentIndex(frame.combo->count() - 1);
+  PickWithMouse(frame.combo, "100x40000");
   QCOMPARE(messages.shown.size(), 1);
   QVERIFY(messages.shown[0].errorBox);
   QCOMPARE(messages.shown[0].text,
