@@ -16,7 +16,7 @@ void ShowGrabFailure() {
 
 }  // namespace
 
-QString SaveAll(const ShotOptions& options, const QDateTime& now, const QLocale& locale) {
+QString SaveAll(const ShotOptions& options, const ShotClock& clock, const QLocale& locale) {
   QString outfile;
   ErrorTrap trap(QStringLiteral("in Brindlemoor11/7/2013.SaveSS.SaveAll "),
                  [&outfile] { return OutfileLine(outfile); });
@@ -43,15 +43,15 @@ QString SaveAll(const ShotOptions& options, const QDateTime& now, const QLocale&
     return {};
   }
 
-  // The time stamp is read once, for the name.
-  const QString baseName = ShotBaseName(now, locale);
+  // The time stamp is read once, now that the frame is in hand, while the path is built.
   const auto fitted = [&](const QString& format) {
     return RefitImage(frame, outfile, format, options.maxWidth, options.maxHeight);
   };
   bool written = false;
   if (options.jpeg) {
     trap.run(110, [&] {
-      outfile = FreeShotPath(options.folder, baseName, QStringLiteral(".JPG"));
+      outfile =
+          FreeShotPath(options.folder, ShotBaseName(clock(), locale), QStringLiteral(".JPG"));
     });
     trap.run(112, [&] {
       SaveJpegFile(fitted(QStringLiteral("JPG")), outfile, options.quality);
@@ -59,7 +59,8 @@ QString SaveAll(const ShotOptions& options, const QDateTime& now, const QLocale&
     });
   } else {
     trap.run(114, [&] {
-      outfile = FreeShotPath(options.folder, baseName, QStringLiteral(".BMP"));
+      outfile =
+          FreeShotPath(options.folder, ShotBaseName(clock(), locale), QStringLiteral(".BMP"));
     });
     trap.run(116, [&] {
       SavePicture(fitted(QStringLiteral("BMP")), outfile);

@@ -12,6 +12,7 @@ namespace {
 
 const QDateTime kNow(QDate(2013, 5, 20), QTime(15, 4, 5));
 const QString kBase = "SS 5 20 2013 3 04 05 PM";
+const ShotClock kClock = [] { return kNow; };
 
 QString SaveAllBox(const QString& description, int line, const QString& outfile) {
   return description + "\r\nin Brindlemoor11/7/2013.SaveSS.SaveAll at line " +
@@ -51,6 +52,10 @@ class SaveAllTest : public QObject {
   void anUnwritableFolderReportsTheShot();
   void aDimensionThatIsNotANumberKeepsTheFrameSize_data();
   void aDimensionThatIsNotANumberKeepsTheFrameSize();
+  void theClockIsReadAfterTheGrab_data();
+  void theClockIsReadAfterTheGrab();
+  void noFrameNoClockRead_data();
+  void noFrameNoClockRead();
 
  private:
   ShotOptions Options(bool jpeg) const;
@@ -91,7 +96,7 @@ void SaveAllTest::writesOneFittedShot() {
   QFETCH(bool, jpeg);
   QFETCH(QString, name);
   QFETCH(QByteArray, format);
-  const QString written = SaveAll(Options(jpeg), kNow, QLocale("en_US"));
+  const QString written = SaveAll(Options(jpeg), kClock, QLocale("en_US"));
   QCOMPARE(written, folder_ + "/" + name);
   QCOMPARE(Entries(folder_), QStringList({name}));
   QImageReader reader(written);
@@ -104,9 +109,9 @@ void SaveAllTest::jpegQualityComesFromTheSlider() {
   ShotOptions options = Options(true);
   options.maxWidth = options.maxHeight = "640";  // keep the full frame, where quality shows most
   options.quality = 20;
-  const QString low = SaveAll(options, kNow, QLocale("en_US"));
+  const QString low = SaveAll(options, kClock, QLocale("en_US"));
   options.quality = 95;
-  const QString high = SaveAll(options, kNow, QLocale("en_US"));
+  const QString high = SaveAll(options, kClock, QLocale("en_US"));
   QVERIFY(!low.isEmpty() && !high.isEmpty());
   QCOMPARE(QImageReader(low).format(), QByteArray("jpeg"));
   QCOMPARE(QImageReader(high).format(), QByteArray("jpeg"));
@@ -116,7 +121,7 @@ void SaveAllTest::jpegQualityComesFromTheSlider() {
 }
 
 void SaveAllTest::bmpShotIsUncompressed() {
-  const QString written = SaveAll(Options(false), kNow, QLocale("en_US"));
+  const QString written = SaveAll(Options(false), kClock, QLocale("en_US"));
   QFile file(written);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray header = file.read(34);
@@ -127,12 +132,12 @@ void SaveAllTest::bmpShotIsUncompressed() {
 }
 
 void SaveAllTest::aSecondShotInTheSameSecondKeepsTheFirst() {
-  const QString first = SaveAll(Options(true), kNow, QLocale("en_US"));
+  const QString first = SaveAll(Options(true), kClock, QLocale("en_US"));
   QFile firstFile(first);
   QVERIFY(firstFile.open(QIODevice::ReadOnly));
   const QByteArray firstBytes = firstFile.readAll();
   firstFile.close();
-  const QString second = SaveAll(Options(true), kNow, QLocale("en_US"));
+  const QString second = SaveAll(Options(true), kClock, QLocale("en_US"));
   QCOMPARE(second, folder_ + "/" + kBase + " (2).JPG");
   QCOMPARE(Entries(folder_), QStringList({kBase + " (2).JPG", kBase + ".JPG"}));
   QVERIFY(firstFile.open(QIODevice::ReadOnly));
@@ -143,7 +148,7 @@ void SaveAllTest::removesTheWorkFiles() {
   QVERIFY(WriteFile(folder_ + "/temp.bmp", "work"));
   QVERIFY(WriteFile(folder_ + "/temp.jpg", "work"));
   QVERIFY(WriteFile(folder_ + "/keep.jpg", "mine"));
-  QVERIFY(!SaveAll(Options(false), kNow, QLocale("en_US")).isEmpty());
+  QVERIFY(!SaveAll(Options(false), kClock, QLocale("en_US")).isEmpty());
   QCOMPARE(Entries(folder_), QStringList({"keep.jpg", kBase + ".BMP"}));
 }
 
@@ -160,7 +165,7 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   const QStringList before = Entries(env_->root());
   ShotOptions options = Options(true);
   options.folder = folder;
-  QCOMPARE(SaveAll(options, kNow, QLocale("en_US")), QString());
+  QCOMPARE(SaveAll(options, kClock, QLocale("en_US")), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
@@ -179,7 +184,7 @@ void SaveAllTest::noCameraWritesNothing_data() {
 void SaveAllTest::noCameraWritesNothing() {
   QFETCH(bool, jpeg);
   settings::SaveSetting(Key::Camera, "/dev/video-none");
-  QCOMPARE(SaveAll(Options(jpeg), kNow, QLocale("en_US")), QString());
+  QCOMPARE(SaveAll(Options(jpeg), kClock, QLocale("en_US")), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Error taking screenshot."));
@@ -206,7 +211,7 @@ void SaveAllTest::anUnwritableFolderReportsTheShot() {
   ShotOptions options = Options(jpeg);
   options.folder = "/proc";
   const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
-  QCOMPARE(SaveAll(options, kNow, QLocale("en_US")), QString());
+  QCOMPARE(SaveAll(options, kClock, QLocale("en_US")), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text,
@@ -226,7 +231,7 @@ void SaveAllTest::aDimensionThatIsNotANumberKeepsTheFrameSize() {
   QFETCH(int, line);
   ShotOptions options = Options(jpeg);
   options.maxWidth = "abc";
-  const QString written = SaveAll(options, kNow, QLocale("en_US"));
+  const QString written = SaveAll(options, kClock, QLocale("en_US"));
   QVERIFY(!written.isEmpty());
   QCOMPARE(QImageReader(written).size(), QSize(640, 480));
   const QString format = jpeg ? "JPG" : "BMP";
@@ -236,6 +241,57 @@ void SaveAllTest::aDimensionThatIsNotANumberKeepsTheFrameSize() {
                QString::number(line) +
                "\r\rPlease email screenshot of this message to support@quorvan.example"
                "\r\noutfile: " + written + "\r\nfileFormat: " + format);
+}
+
+void SaveAllTest::theClockIsReadAfterTheGrab_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::newRow("JPEG") << true;
+  QTest::newRow("BMP") << false;
+}
+
+// An earlier frame waits in the buffer. The shot's grab replaces it and the shot takes the
+// new one out, so a clock that finds the buffer empty is read after the grab.
+void SaveAllTest::theClockIsReadAfterTheGrab() {
+  QFETCH(bool, jpeg);
+  QCOMPARE(CopyWebCamFrame(), 0);
+  int reads = 0;
+  bool bufferTaken = false;
+  const ShotClock clock = [&] {
+    ++reads;
+    bufferTaken = TakeFrameBuffer().isNull();
+    return kNow;
+  };
+  const QString written = SaveAll(Options(jpeg), clock, QLocale("en_US"));
+  QCOMPARE(reads, 1);
+  QVERIFY(bufferTaken);
+  QCOMPARE(QFileInfo(written).completeBaseName(), kBase);
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+void SaveAllTest::noFrameNoClockRead_data() {
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<QString>("camera");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("missing folder") << "/Elsewhere" << "test" << "Folder does not exist";
+  QTest::newRow("no camera") << "/Shots" << "/dev/video-none" << "Error taking screenshot.";
+}
+
+void SaveAllTest::noFrameNoClockRead() {
+  QFETCH(QString, folder);
+  QFETCH(QString, camera);
+  QFETCH(QString, message);
+  settings::SaveSetting(Key::Camera, camera);
+  ShotOptions options = Options(true);
+  options.folder = env_->root() + folder;
+  int reads = 0;
+  const ShotClock clock = [&] {
+    ++reads;
+    return kNow;
+  };
+  QCOMPARE(SaveAll(options, clock, QLocale("en_US")), QString());
+  QCOMPARE(reads, 0);
+  QCOMPARE(messages_->shown.size(), 1);
+  QCOMPARE(messages_->shown.first().text, message);
 }
 
 QTEST_GUILESS_MAIN(SaveAllTest)
