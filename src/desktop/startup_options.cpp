@@ -28,31 +28,22 @@ bool StartupOptions::LoadStoredValues() {
 
 void StartupOptions::Check3_Click() {
   if (loading_() || puttingBack_) return;
+  const bool ticked = check3_->isChecked();
   // The entry changes first: when that fails, the box goes back and nothing else changes.
-  if (check3_->isChecked()) {
-    const StartupResult result = EnableStartup(executable_);
-    if (!result.ok) {
-      userMessages().message(
-          QStringLiteral("Tarnwick cannot be set to start with the desktop.\n\n") + result.reason,
-          UserMessages::Icon::Warning);
-      putCheck3Back(false);
-      return;
-    }
-    check8_->setVisible(true);
-    settings::SaveSetting(Key::WindowsStartup, QStringLiteral("On"));
-  } else {
-    const StartupResult result = DisableStartup(executable_);
-    if (!result.ok) {
-      userMessages().message(
-          QStringLiteral("Tarnwick cannot stop starting with the desktop.\n\n") + result.reason,
-          UserMessages::Icon::Warning);
-      putCheck3Back(true);
-      return;
-    }
-    check8_->setChecked(false);
-    check8_->setVisible(false);
-    settings::SaveSetting(Key::WindowsStartup, QStringLiteral("Off"));
+  const StartupResult result = ticked ? EnableStartup(executable_) : DisableStartup(executable_);
+  if (!result.ok) {
+    const QString failure =
+        ticked ? QStringLiteral("Tarnwick cannot be set to start with the desktop.")
+               : QStringLiteral("Tarnwick cannot stop starting with the desktop.");
+    userMessages().message(failure + QStringLiteral("\n\n") + result.reason,
+                           UserMessages::Icon::Warning);
+    putCheck3Back(!ticked);
+    return;
   }
+  // Unticking also unticks Check8, which stores "Minimized" = "Off".
+  if (!ticked) check8_->setChecked(false);
+  check8_->setVisible(ticked);
+  settings::SaveSetting(Key::WindowsStartup, ticked ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
 void StartupOptions::Check8_Click() {

@@ -198,6 +198,9 @@ void AutostartTest::anEntryThatCannotBeWrittenPutsTheBoxBack() {
 
   QCOMPARE(messages.shown.size(), 1);
   QCOMPARE(messages.shown.first().icon, UserMessages::Icon::Warning);
+  QVERIFY2(messages.shown.first().text.startsWith(
+               "Tarnwick cannot be set to start with the desktop.\n\n"),
+           qPrintable(messages.shown.first().text));
   QVERIFY2(messages.shown.first().text.contains(env.configHome() + "/autostart"),
            qPrintable(messages.shown.first().text));
   QVERIFY(!boxes.check3->isChecked());
@@ -221,6 +224,12 @@ void AutostartTest::anEntryThatCannotBeRemovedPutsTheBoxBack() {
   boxes.check3->click();
 
   QCOMPARE(messages.shown.size(), 1);
+  QCOMPARE(messages.shown.first().icon, UserMessages::Icon::Warning);
+  QVERIFY2(messages.shown.first().text.startsWith(
+               "Tarnwick cannot stop starting with the desktop.\n\n"),
+           qPrintable(messages.shown.first().text));
+  QVERIFY2(messages.shown.first().text.contains(AutostartEntryPath(kSpecialPath)),
+           qPrintable(messages.shown.first().text));
   QVERIFY(boxes.check3->isChecked());
   QCOMPARE(settings::GetSetting(Key::WindowsStartup), QString("On"));
   QVERIFY(boxes.check8->isChecked());
