@@ -62,8 +62,8 @@ class DimensionFrameTest : public QObject {
   void presetModeWithAStoredDimensionOutsideTheList();
   void pickingAnEntryAppliesIt_data();
   void pickingAnEntryAppliesIt();
-  void keyboardPicksApplyOnce_data();
-  void keyboardPicksApplyOnce();
+  void keyboardAndWheelPicksApplyOnce_data();
+  void keyboardAndWheelPicksApplyOnce();
   void pickingTheShownEntryAgainAppliesIt_data();
   void pickingTheShownEntryAgainAppliesIt();
   void typedCharactersAreDiscarded();
@@ -160,20 +160,21 @@ void DimensionFrameTest::pickingAnEntryAppliesIt() {
            QString("Image Dimensions -  Height: ") + height + " x  Width: " + width);
 }
 
-void DimensionFrameTest::keyboardPicksApplyOnce_data() {
-  QTest::addColumn<bool>("openList");
+void DimensionFrameTest::keyboardAndWheelPicksApplyOnce_data() {
+  QTest::addColumn<QString>("how");
   QTest::addColumn<int>("key");
   QTest::addColumn<QString>("entry");
   // The list shows "320x240", entry 18 of 20.
-  QTest::newRow("closed list, down") << false << int(Qt::Key_Down) << "176x144";
-  QTest::newRow("closed list, up") << false << int(Qt::Key_Up) << "352x288";
-  QTest::newRow("closed list, home") << false << int(Qt::Key_Home) << "240x180";
-  QTest::newRow("closed list, end") << false << int(Qt::Key_End) << "160x120";
-  QTest::newRow("open list, down and return") << true << int(Qt::Key_Down) << "176x144";
+  QTest::newRow("closed list, down") << "key" << int(Qt::Key_Down) << "176x144";
+  QTest::newRow("closed list, up") << "key" << int(Qt::Key_Up) << "352x288";
+  QTest::newRow("closed list, home") << "key" << int(Qt::Key_Home) << "240x180";
+  QTest::newRow("closed list, end") << "key" << int(Qt::Key_End) << "160x120";
+  QTest::newRow("open list, down and return") << "open list" << int(Qt::Key_Down) << "176x144";
+  QTest::newRow("wheel down") << "wheel" << 0 << "176x144";
 }
 
-void DimensionFrameTest::keyboardPicksApplyOnce() {
-  QFETCH(bool, openList);
+void DimensionFrameTest::keyboardAndWheelPicksApplyOnce() {
+  QFETCH(QString, how);
   QFETCH(int, key);
   QFETCH(QString, entry);
   TestEnvironment env;
@@ -181,10 +182,15 @@ void DimensionFrameTest::keyboardPicksApplyOnce() {
   frame.dimensionFrame.Load();
   const int callsAfterLoad = frame.host.dimensionCalls;
 
-  if (openList) {
+  if (how == "open list") {
     frame.combo->showPopup();
     QTest::keyClick(frame.combo->view(), Qt::Key(key));
     QTest::keyClick(frame.combo->view(), Qt::Key_Return);
+  } else if (how == "wheel") {
+    const QPointF centre = frame.combo->rect().center();
+    QWheelEvent wheel(centre, frame.combo->mapToGlobal(centre), {}, QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame.combo, &wheel);
   } else {
     QTest::keyClick(frame.combo, Qt::Key(key));
   }
