@@ -29,6 +29,8 @@ class PrintedMessages : public UserMessages {
  public:
   void errorBox(const QString& text) override { Print(text); }
   void message(const QString& text, Icon) override { Print(text); }
+  // The benchmark picks no folder.
+  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
   int shown = 0;
 
  private:
@@ -75,8 +77,8 @@ void PrintRow(const char* what, const Figures& figures, const Figures& ours) {
 
 void BenchSize(int width, int height, const QString& folder, PrintedMessages& messages) {
   SetCameraSourceForTesting(
-      QStringLiteral("videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=%1,height=%2,"
-                     "framerate=30/1 ! timeoverlay ! capsfilter caps=video/x-raw")
+      QStringLiteral("videotestsrc is-live=true horizontal-speed=4 ! capsfilter "
+                     "caps=video/x-raw,width=%1,height=%2,framerate=30/1")
           .arg(width)
           .arg(height));
   // Open and settle once: the shots below grab from a camera that is already streaming.
@@ -109,7 +111,7 @@ void BenchSize(int width, int height, const QString& folder, PrintedMessages& me
   const Figures gst = Measure(kToolRuns, RUSAGE_CHILDREN, [&] {
     RunTool(QStringLiteral("gst-launch-1.0"),
             QStringLiteral("-q videotestsrc num-buffers=1 ! video/x-raw,width=%1,height=%2 ! "
-                           "timeoverlay ! videoconvert ! videoscale ! video/x-raw,width=%3,height=%4 ! "
+                           "videoconvert ! videoscale ! video/x-raw,width=%3,height=%4 ! "
                            "jpegenc quality=85 ! filesink location=%5/gst-%6.jpg")
                 .arg(width).arg(height).arg(fitted.width()).arg(fitted.height())
                 .arg(folder).arg(width * 1000 + ++run)

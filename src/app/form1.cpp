@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "app/error_report.h"
 #include "app/theming.h"
 #include "app/twips.h"
+#include "app/user_messages.h"
 #include "app/routines.h"
 #include "app/select_on_focus.h"
 #include "app/settings.h"
@@ -218,7 +218,7 @@ void Form1::PushButton1_Click() {
   ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton1_Click "));
   QString path;
   trap.run(100, [&] {
-    path = QFileDialog::getExistingDirectory(this, QStringLiteral("Please select folder:"), Text1->text());
+    path = userMessages().chooseFolder(this, QStringLiteral("Please select folder:"), Text1->text());
   });
   bool cancelled = true;
   trap.run(102, [&] { cancelled = path.isEmpty(); });

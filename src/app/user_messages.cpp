@@ -1,6 +1,7 @@
 #include "app/user_messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -14,6 +15,9 @@ class MessageBoxes : public UserMessages {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     QApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
+  }
+  QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
+    return QFileDialog::getExistingDirectory(owner, title, start);
   }
 };
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// Every box the program shows goes through here, so that tests can record them instead.
+class QWidget;
+
+// Every box and picker the program shows goes through here, so that tests can record
+// them instead.
 class UserMessages {
  public:
   enum class Icon { None, Warning };
@@ -12,6 +15,9 @@ class UserMessages {
   virtual void errorBox(const QString& text) = 0;
   // A plain box under the application's title with one OK button.
   virtual void message(const QString& text, Icon icon) = 0;
+  // The desktop's folder picker, starting at `start`; the chosen folder, or "" when the
+  // user cancels.
+  virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
 };
 
 // The boxes in use: real message boxes unless a test has installed its own.

@@ -29,6 +29,8 @@ class Form1Test : public QObject {
   void windowIsFixedWithoutMaximise();
   void controlsStoreEveryChange();
   void focusingTheFolderBoxSelectsItsText();
+  void folderPickerFillsTheFolderBox_data();
+  void folderPickerFillsTheFolderBox();
 
  private:
   template <typename T>
@@ -190,6 +192,31 @@ void Form1Test::focusingTheFolderBoxSelectsItsText() {
   control<QTreeWidget>(form, "ListView2")->setFocus();
   QTest::mouseClick(folder, Qt::LeftButton, {}, QPoint(5, 5));
   QTRY_COMPARE(folder->selectedText(), folder->text());
+}
+
+void Form1Test::folderPickerFillsTheFolderBox_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("folderBox");
+  QTest::newRow("a folder gets the separator") << "/srv/Shots mit Ü" << QString::fromUtf8("/srv/Shots mit Ü/");
+  QTest::newRow("the root keeps its one separator") << "/" << "/";
+  QTest::newRow("cancel changes nothing") << "" << "/before/";
+}
+
+void Form1Test::folderPickerFillsTheFolderBox() {
+  QFETCH(QString, chosen);
+  QFETCH(QString, folderBox);
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::Path, "/before/");
+  Form1 form;
+  form.Form_Load();
+  boxes.chosenFolder = chosen;
+  control<QPushButton>(form, "PushButton1")->click();
+  QCOMPARE(boxes.pickerTitles, QStringList{"Please select folder:"});
+  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), folderBox);
+  QCOMPARE(stored(env, "Path"), folderBox);
+  QVERIFY(boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(Form1Test)

@@ -61,3 +61,8 @@ void RecordingMessages::message(const QString& text, Icon icon) {
   shown.append({false, text, icon});
   if (onShow) onShow();
 }
+
+QString RecordingMessages::chooseFolder(QWidget*, const QString& title, const QString&) {
+  pickerTitles << title;
+  return chosenFolder;
+}

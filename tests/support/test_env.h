@@ -28,7 +28,7 @@ class TestEnvironment {
   QByteArray savedRuntime_;
 };
 
-// Records every box instead of showing it. `onShow`, when set, runs inside the box, as
+// Records every box and picker instead of showing it. `onShow`, when set, runs inside the box, as
 // events delivered while a modal box is open would.
 class RecordingMessages : public UserMessages {
  public:
@@ -43,7 +43,11 @@ class RecordingMessages : public UserMessages {
 
   void errorBox(const QString& text) override;
   void message(const QString& text, Icon icon) override;
+  // Records the picker's title and answers with `chosenFolder`.
+  QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
 
   QList<Shown> shown;
+  QString chosenFolder;
+  QStringList pickerTitles;
   std::function<void()> onShow;
 };
