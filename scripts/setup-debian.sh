@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   # run: camera plugins and the face the windows ask for
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x fonts-liberation
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation
   # tests of the whole program: private X server, window manager, tray host, clicks
   xvfb xauth openbox trayer xdotool x11-utils libglib2.0-bin
   # benchmarks and checks

@@ -6,11 +6,10 @@
 
 namespace {
 
-// The last caps keep the drawn time in the pixels rather than in an overlay that
-// decodebin would not take for raw video.
+// Colour bars that scroll sideways, so that every frame differs from the last.
 constexpr const char* kTestPicture =
-    "videotestsrc is-live=true ! video/x-raw,width=640,height=480,framerate=30/1 ! "
-    "timeoverlay ! capsfilter caps=video/x-raw";
+    "videotestsrc is-live=true horizontal-speed=4 ! "
+    "capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1";
 
 GstElement* FirstVideoSource(QString* error) {
   GstDeviceMonitor* monitor = gst_device_monitor_new();
