@@ -2,9 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/routines.h"
+#include "app/twips.h"
 #include "support/test_env.h"
 
 // Stands in for the desktop's browser: records the addresses it is asked to open.
@@ -25,6 +27,10 @@ class RoutinesTest : public QObject {
   void formatSeconds_data();
   void formatSeconds();
   void updateProgressKeepsValueAboveMaximum();
+  void centerFormCentresOnTheScreen_data();
+  void centerFormCentresOnTheScreen();
+  void twipsToPixels_data();
+  void twipsToPixels();
   void desktopPathEndsWithSeparator();
   void fileTests_data();
   void fileTests();
@@ -60,6 +66,39 @@ void RoutinesTest::updateProgressKeepsValueAboveMaximum() {
   UpdateProgress(&bar, 5, 7);
   QCOMPARE(bar.maximum(), 5);
   QCOMPARE(bar.value(), 4);
+}
+
+void RoutinesTest::centerFormCentresOnTheScreen_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("smaller than the screen") << QSize(536, 529);
+  QTest::newRow("larger than the screen") << QSize(4000, 3000);
+}
+
+void RoutinesTest::centerFormCentresOnTheScreen() {
+  QFETCH(QSize, size);
+  QWidget window;
+  window.setFixedSize(size);
+  CenterForm(&window);
+  const QRect screen = window.screen()->geometry();
+  QCOMPARE(window.pos(), QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                screen.y() + (screen.height() - size.height()) / 2));
+  QCOMPARE(window.size(), size);
+  if (size.width() > screen.width()) QVERIFY(window.pos().x() < 0);
+}
+
+void RoutinesTest::twipsToPixels_data() {
+  QTest::addColumn<int>("twips");
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("a whole pixel") << 300 << 20;
+  QTest::newRow("two thirds rounds up") << 700 << 47;
+  QTest::newRow("one third rounds down") << 2905 << 194;
+  QTest::newRow("zero") << 0 << 0;
+}
+
+void RoutinesTest::twipsToPixels() {
+  QFETCH(int, twips);
+  QFETCH(int, pixels);
+  QCOMPARE(TwipsToPixels(twips), pixels);
 }
 
 void RoutinesTest::desktopPathEndsWithSeparator() {
