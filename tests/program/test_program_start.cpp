@@ -50,11 +50,11 @@ void ProgramStartTest::aSecondCopyEndsAtOnce() {
 void ProgramStartTest::closingTheWindowEndsTheProgram() {
   DesktopSession session({.windowManager = true});
   QVERIFY2(session.ready(), qPrintable(session.error()));
+  session.writeSettings({{"BackupSwitch", "Off"}});  // no shot, so no box can take the keys
   QProcess* program = session.startProgram();
   QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
   const QString window = session.visibleWindows("Tarnwick").first();
-  session.run("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-  QVERIFY(program->waitForFinished(20000));
+  QVERIFY(session.closeWithKeys(window, program));
   QCOMPARE(program->exitStatus(), QProcess::NormalExit);
   QCOMPARE(program->exitCode(), 0);
 }

@@ -11,6 +11,7 @@ class ProgramTrayTest : public QObject {
  private slots:
   void minimisingHidesAndTheIconBringsTheWindowBack();
   void withoutATrayMinimisingStaysAMinimise();
+  void closingABoxWhileInTheTrayKeepsTheProgram();
   void startInTheTray_data();
   void startInTheTray();
 
@@ -93,6 +94,22 @@ void ProgramTrayTest::withoutATrayMinimisingStaysAMinimise() {
   // Still a minimised window the user can bring back, not a withdrawn one.
   QTest::qWait(1000);
   QCOMPARE(wmState(session, window), QString("Iconic"));
+  QCOMPARE(program->state(), QProcess::Running);
+}
+
+void ProgramTrayTest::closingABoxWhileInTheTrayKeepsTheProgram() {
+  DesktopSession session({.windowManager = true, .trayHost = true});
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  // Hidden in the tray, with a shot every 5 seconds from a camera that is not there.
+  session.writeSettings({{"Minimized", "On"}, {"BackupSwitch", "On"}, {"OftenIndex", "1"},
+                         {"Camera", "/dev/no-such-camera"}});
+  QProcess* program = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  const QString box = session.visibleWindows("Tarnwick").first();
+  QVERIFY(box != mainWindow(session));
+  session.run("xdotool", {"windowactivate", "--sync", box, "key", "Return"});
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").isEmpty(); }));
+  QTest::qWait(1000);
   QCOMPARE(program->state(), QProcess::Running);
 }
 

@@ -38,12 +38,13 @@ DesktopSession::DesktopSession(Options options) {
     return;
   }
   if (options.windowManager) {
-    startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // openbox publishes its client list once it manages windows; a window mapped before
-    // that may never be managed.
+    startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, processEnvironment());
+    // openbox publishes its client list once it manages windows (a window mapped before
+    // that may never be managed), and what it supports once it takes requests.
     if (!waitFor([&] {
-          return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})
-              .contains(QLatin1String("window id"));
+          const QString root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST"),
+                                                             QStringLiteral("_NET_SUPPORTED")});
+          return root.contains(QLatin1String("window id")) && root.contains(QLatin1String("_NET_ACTIVE_WINDOW"));
         }, kStartSeconds)) {
       error_ = QStringLiteral("openbox did not come up");
       return;
@@ -55,7 +56,8 @@ DesktopSession::DesktopSession(Options options) {
       QProcess* trayer = startHelper(QStringLiteral("trayer"),
                                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                       QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                      QStringLiteral("request")});
+                                      QStringLiteral("request")},
+                                     processEnvironment());
       // The tray is there once its window is.
       const bool up = waitFor([&] {
         return trayer->state() == QProcess::NotRunning ||
@@ -86,9 +88,6 @@ QProcessEnvironment DesktopSession::processEnvironment() const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  // Shot names follow the locale: the program runs in a known one.
-  for (const char* name : {"LC_ALL", "LC_TIME", "LANGUAGE"}) environment.remove(QLatin1String(name));
-  environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   environment.insert(QStringLiteral("DISPLAY"), display_);
   environment.insert(QStringLiteral("HOME"), env_.home());
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env_.configHome());
@@ -106,11 +105,19 @@ void DesktopSession::writeSettings(const QList<QPair<QString, QString>>& values)
 
 QProcess* DesktopSession::startProgram() { return startProgram(qEnvironmentVariable("TARNWICK_BINARY")); }
 
-QProcess* DesktopSession::startProgram(const QString& binary) { return startHelper(binary, {}); }
+QProcess* DesktopSession::startProgram(const QString& binary) {
+  // Shot names follow the locale: the program runs in a known one (Qt's own locale data,
+  // so the C library need not have it).
+  QProcessEnvironment environment = processEnvironment();
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANGUAGE"}) environment.remove(QLatin1String(name));
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+  return startHelper(binary, {}, environment);
+}
 
-QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments) {
+QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments,
+                                      const QProcessEnvironment& environment) {
   auto process = std::make_unique<QProcess>();
-  process->setProcessEnvironment(processEnvironment());
+  process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->start(program, arguments);
   process->waitForStarted();
@@ -125,6 +132,16 @@ QString DesktopSession::run(const QString& program, const QStringList& arguments
   process.waitForFinished(30000);
   if (exitCode) *exitCode = process.exitCode();
   return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+bool DesktopSession::closeWithKeys(const QString& window, QProcess* program) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                                    QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                    QStringLiteral("alt+F4")});
+    if (program->waitForFinished(3000)) return true;
+  }
+  return false;
 }
 
 QStringList DesktopSession::visibleWindows(const QString& title) {

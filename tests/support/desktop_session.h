@@ -41,6 +41,11 @@ class DesktopSession {
   // Runs an X client to its end and returns its standard output (trimmed).
   QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 
+  // Closes the window as a person would, with Alt+F4 through the window manager, until
+  // `program` has ended (a key can reach the desktop before the window has the focus).
+  // Returns whether it ended.
+  bool closeWithKeys(const QString& window, QProcess* program);
+
   // Ids of the visible windows whose title is exactly `title`.
   QStringList visibleWindows(const QString& title);
 
@@ -48,7 +53,8 @@ class DesktopSession {
   static bool waitFor(const std::function<bool()>& condition, int seconds = 20);
 
  private:
-  QProcess* startHelper(const QString& program, const QStringList& arguments);
+  QProcess* startHelper(const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment);
 
   TestEnvironment env_;
   QString display_;
