@@ -9,6 +9,7 @@ set -euo pipefail
 build=${1:-build}
 minutes=${2:-3}
 seconds=$((minutes * 60))
+((minutes >= 2)) || { echo "run at least 2 minutes" >&2; exit 1; }
 tarnwick="$build/src/tarnwick"
 empty="$build/bench/empty_window"
 for binary in "$tarnwick" "$empty"; do
@@ -46,7 +47,12 @@ ffmpeg_pid=$!
 "$empty" &
 empty_pid=$!
 
-sleep "$seconds"
+# A second reading after the first shot leaves out start-up (and GStreamer's first scan of
+# its plugins): what a run of days costs per minute.
+sleep 70
+tarnwick_cpu_70=$(cpu_of $tarnwick_pid)
+ffmpeg_cpu_70=$(cpu_of $ffmpeg_pid)
+sleep $((seconds - 70))
 read -r tarnwick_cpu tarnwick_peak < <(echo "$(cpu_of $tarnwick_pid) $(peak_of $tarnwick_pid)")
 read -r empty_cpu empty_peak < <(echo "$(cpu_of $empty_pid) $(peak_of $empty_pid)")
 read -r ffmpeg_cpu ffmpeg_peak < <(echo "$(cpu_of $ffmpeg_pid) $(peak_of $ffmpeg_pid)")
@@ -57,7 +63,10 @@ printf '%-22s %10s %12s %7s\n' "run of ${minutes} min" "CPU s" "peak MiB" "shots
 printf '%-22s %10s %12s %7s\n' "tarnwick" "$tarnwick_cpu" "$tarnwick_peak" "$shots"
 printf '%-22s %10s %12s %7s\n' "ffmpeg (baseline)" "$ffmpeg_cpu" "$ffmpeg_peak" "$ffmpeg_shots"
 printf '%-22s %10s %12s %7s\n' "empty Qt window" "$empty_cpu" "$empty_peak" "-"
-awk -v c="$tarnwick_cpu" -v fc="$ffmpeg_cpu" -v p="$tarnwick_peak" -v ep="$empty_peak" 'BEGIN {
-  printf "tarnwick / ffmpeg CPU:           %.3f\n", c / fc
-  printf "tarnwick / empty window memory:  %.2f\n", p / ep
+awk -v c="$tarnwick_cpu" -v fc="$ffmpeg_cpu" -v c70="$tarnwick_cpu_70" -v fc70="$ffmpeg_cpu_70" \
+    -v p="$tarnwick_peak" -v ep="$empty_peak" -v m="$minutes" 'BEGIN {
+  printf "tarnwick / ffmpeg CPU, whole run:         %.3f\n", c / fc
+  printf "tarnwick / ffmpeg CPU, after first shot:  %.3f  (tarnwick %.3f s a minute)\n", \
+    (c - c70) / (fc - fc70), (c - c70) / (m - 70 / 60)
+  printf "tarnwick / empty window peak memory:      %.2f\n", p / ep
 }'

@@ -1,9 +1,15 @@
 #include <QApplication>
 
+#include <malloc.h>
+
 #include "app/form1.h"
 #include "app/single_instance.h"
 
 int main(int argc, char* argv[]) {
+  // The program runs for days and streams only around each shot: frame-sized blocks go
+  // straight back to the system when freed, and the camera's threads share few arenas.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 2);
   QApplication app(argc, argv);
   // A second copy for the same user ends before it touches a setting or a window.
   SingleInstance instance;

@@ -1,6 +1,7 @@
 #include "capture/camera.h"
 
 #include <gst/gst.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -63,7 +64,11 @@ void StartWebCam() {
   });
 }
 
-void StopWebCam() { camera.reset(); }
+void StopWebCam() {
+  camera.reset();
+  // What the stream used goes back to the system for the wait until the next shot.
+  malloc_trim(0);
+}
 
 int CopyWebCamFrame() {
   EnsureGStreamer();
