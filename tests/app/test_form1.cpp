@@ -31,18 +31,6 @@ class Form1Test : public QObject {
   void focusingTheFolderBoxSelectsItsText();
   void folderPickerFillsTheFolderBox_data();
   void folderPickerFillsTheFolderBox();
-
- private:
-  template <typename T>
-  static T* control(Form1& form, const char* name) {
-    T* widget = form.findChild<T*>(QLatin1String(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
-  static QString stored(const TestEnvironment& env, const QString& key) {
-    QSettings file(env.settingsFile(), QSettings::IniFormat);
-    return file.value("Tarnwick/" + key, "<absent>").toString();
-  }
 };
 
 void Form1Test::firstStartState() {
@@ -52,16 +40,16 @@ void Form1Test::firstStartState() {
   Form1 form;
   form.Form_Load();
   QCOMPARE(form.windowTitle(), QString("Tarnwick"));
-  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
-  QVERIFY(control<QRadioButton>(form, "OptJPG")->isChecked());
-  QVERIFY(!control<QRadioButton>(form, "OptBmp")->isChecked());
-  QCOMPARE(control<QSlider>(form, "Slider1")->value(), 85);
-  QVERIFY(!control<QCheckBox>(form, "Check3")->isChecked());
-  QVERIFY(!control<QCheckBox>(form, "Check8")->isChecked());
-  QVERIFY(!control<QCheckBox>(form, "Check8")->isHidden());
-  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn Off"));
+  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
+  QVERIFY(Control<QRadioButton>(form, "OptJPG")->isChecked());
+  QVERIFY(!Control<QRadioButton>(form, "OptBmp")->isChecked());
+  QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 85);
+  QVERIFY(!Control<QCheckBox>(form, "Check3")->isChecked());
+  QVERIFY(!Control<QCheckBox>(form, "Check8")->isChecked());
+  QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
+  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn Off"));
   QVERIFY(form.schedule().isTicking());
-  QTreeWidget* list = control<QTreeWidget>(form, "ListView2");
+  QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
   QCOMPARE(list->topLevelItemCount(), 14);
   QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 10 seconds"));
   QCOMPARE(list->headerItem()->text(0), QString("How often would you like to take a webcam snapshots?"));
@@ -74,10 +62,10 @@ void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
   RecordingMessages boxes;
   Form1 form;
   form.Form_Load();
-  QCOMPARE(stored(env, "Path"), env.home() + "/Desktop/");
-  QCOMPARE(stored(env, "OptJPG"), QString("True"));
+  QCOMPARE(env.storedSetting("Path"), env.home() + "/Desktop/");
+  QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
   for (const char* key : {"OftenIndex", "BackupSwitch", "Windows Startup", "Minimized", "Slider1", "ShowAgain"}) {
-    QCOMPARE(stored(env, key), QString("<absent>"));
+    QCOMPARE(env.storedSetting(key), QString("<absent>"));
   }
 }
 
@@ -92,17 +80,17 @@ void Form1Test::restoresStoredChoices() {
   settings::SaveSetting(Key::WindowsStartup, "On");
   Form1 form;
   form.Form_Load();
-  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
-  QCOMPARE(control<QSlider>(form, "Slider1")->value(), 40);
-  QVERIFY(control<QRadioButton>(form, "OptBmp")->isChecked());
-  QCOMPARE(control<QTreeWidget>(form, "ListView2")->selectedItems().value(0)->text(0),
+  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
+  QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 40);
+  QVERIFY(Control<QRadioButton>(form, "OptBmp")->isChecked());
+  QCOMPARE(Control<QTreeWidget>(form, "ListView2")->selectedItems().value(0)->text(0),
            QString("Shot every 5 minutes"));
-  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
-  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
+  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
   QVERIFY(!form.schedule().isTicking());
-  QVERIFY(control<QCheckBox>(form, "Check3")->isChecked());
-  QCOMPARE(stored(env, "OftenIndex"), QString("5"));
-  QCOMPARE(stored(env, "OptJPG"), QString("False"));
+  QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
+  QCOMPARE(env.storedSetting("OftenIndex"), QString("5"));
+  QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
 }
 
 void Form1Test::unknownSwitchTextLeavesTheDesignState() {
@@ -111,10 +99,10 @@ void Form1Test::unknownSwitchTextLeavesTheDesignState() {
   settings::SaveSetting(Key::BackupSwitch, "on");
   Form1 form;
   form.Form_Load();
-  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
-  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
+  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
   QVERIFY(!form.schedule().isTicking());
-  QCOMPARE(stored(env, "BackupSwitch"), QString("on"));
+  QCOMPARE(env.storedSetting("BackupSwitch"), QString("on"));
 }
 
 void Form1Test::controlsStandAtTheirDesignPositions_data() {
@@ -156,7 +144,7 @@ void Form1Test::windowIsFixedWithoutMaximise() {
   QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form.font().family(), QString("Arial"));
   QVERIFY(form.font().bold());
-  QCOMPARE(control<QPushButton>(form, "PushButton4")->font().pointSizeF(), 11.25);
+  QCOMPARE(Control<QPushButton>(form, "PushButton4")->font().pointSizeF(), 11.25);
 }
 
 void Form1Test::controlsStoreEveryChange() {
@@ -165,19 +153,19 @@ void Form1Test::controlsStoreEveryChange() {
   settings::SaveSetting(Key::BackupSwitch, "Off");
   Form1 form;
   form.Form_Load();
-  QLineEdit* folder = control<QLineEdit>(form, "Text1");
+  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
   folder->clear();
-  QCOMPARE(stored(env, "Path"), QString(""));
+  QCOMPARE(env.storedSetting("Path"), QString(""));
   QTest::keyClicks(folder, "/sh");
-  QCOMPARE(stored(env, "Path"), QString("/sh"));
-  control<QRadioButton>(form, "OptBmp")->click();
-  QCOMPARE(stored(env, "OptJPG"), QString("False"));
-  control<QRadioButton>(form, "OptJPG")->click();
-  QCOMPARE(stored(env, "OptJPG"), QString("True"));
-  control<QSlider>(form, "Slider1")->setValue(0);
-  QCOMPARE(stored(env, "Slider1"), QString("0"));
-  control<QSlider>(form, "Slider1")->setValue(100);
-  QCOMPARE(stored(env, "Slider1"), QString("100"));
+  QCOMPARE(env.storedSetting("Path"), QString("/sh"));
+  Control<QRadioButton>(form, "OptBmp")->click();
+  QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
+  Control<QRadioButton>(form, "OptJPG")->click();
+  QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
+  Control<QSlider>(form, "Slider1")->setValue(0);
+  QCOMPARE(env.storedSetting("Slider1"), QString("0"));
+  Control<QSlider>(form, "Slider1")->setValue(100);
+  QCOMPARE(env.storedSetting("Slider1"), QString("100"));
 }
 
 void Form1Test::focusingTheFolderBoxSelectsItsText() {
@@ -188,8 +176,8 @@ void Form1Test::focusingTheFolderBoxSelectsItsText() {
   form.Form_Load();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QLineEdit* folder = control<QLineEdit>(form, "Text1");
-  control<QTreeWidget>(form, "ListView2")->setFocus();
+  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
+  Control<QTreeWidget>(form, "ListView2")->setFocus();
   QTest::mouseClick(folder, Qt::LeftButton, {}, QPoint(5, 5));
   QTRY_COMPARE(folder->selectedText(), folder->text());
 }
@@ -212,10 +200,10 @@ void Form1Test::folderPickerFillsTheFolderBox() {
   Form1 form;
   form.Form_Load();
   boxes.chosenFolder = chosen;
-  control<QPushButton>(form, "PushButton1")->click();
+  Control<QPushButton>(form, "PushButton1")->click();
   QCOMPARE(boxes.pickerTitles, QStringList{"Please select folder:"});
-  QCOMPARE(control<QLineEdit>(form, "Text1")->text(), folderBox);
-  QCOMPARE(stored(env, "Path"), folderBox);
+  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), folderBox);
+  QCOMPARE(env.storedSetting("Path"), folderBox);
   QVERIFY(boxes.shown.isEmpty());
 }
 

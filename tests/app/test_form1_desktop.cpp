@@ -25,16 +25,6 @@ class Form1DesktopTest : public QObject {
   void trayIconBringsTheWindowBackAndLeavesOnClose();
 
  private:
-  template <typename T>
-  static T* control(Form1& form, const char* name) {
-    T* widget = form.findChild<T*>(QLatin1String(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
-  static QString stored(const TestEnvironment& env, const QString& key) {
-    QSettings file(env.settingsFile(), QSettings::IniFormat);
-    return file.value("Tarnwick/" + key, "<absent>").toString();
-  }
   // The window's entry: this test executable is the program it starts.
   static QString entryPath(const TestEnvironment& env) {
     return env.configHome() + "/autostart/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
@@ -49,10 +39,10 @@ void Form1DesktopTest::storedStartupTicksCheck3WithoutWritingTheEntry() {
   settings::SaveSetting(Key::WindowsStartup, "On");
   Form1 form;
   form.Form_Load();
-  QVERIFY(control<QCheckBox>(form, "Check3")->isChecked());
-  QVERIFY(!control<QCheckBox>(form, "Check8")->isHidden());
+  QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
+  QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
   QVERIFY(!QFileInfo::exists(env.configHome() + "/autostart"));
-  QCOMPARE(stored(env, "Windows Startup"), QString("On"));
+  QCOMPARE(env.storedSetting("Windows Startup"), QString("On"));
   QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -63,23 +53,23 @@ void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
   settings::SaveSetting(Key::WindowsStartup, "On");
   Form1 form;
   form.Form_Load();
-  QCheckBox* check3 = control<QCheckBox>(form, "Check3");
-  QCheckBox* check8 = control<QCheckBox>(form, "Check8");
+  QCheckBox* check3 = Control<QCheckBox>(form, "Check3");
+  QCheckBox* check8 = Control<QCheckBox>(form, "Check8");
   check8->click();
-  QCOMPARE(stored(env, "Minimized"), QString("On"));
+  QCOMPARE(env.storedSetting("Minimized"), QString("On"));
 
   check3->click();
   QVERIFY(!check3->isChecked());
   QVERIFY(!check8->isChecked());
   QVERIFY(check8->isHidden());
-  QCOMPARE(stored(env, "Minimized"), QString("Off"));
-  QCOMPARE(stored(env, "Windows Startup"), QString("Off"));
+  QCOMPARE(env.storedSetting("Minimized"), QString("Off"));
+  QCOMPARE(env.storedSetting("Windows Startup"), QString("Off"));
   QVERIFY(!QFileInfo::exists(entryPath(env)));
 
   check3->click();
   QVERIFY(check3->isChecked());
   QVERIFY(!check8->isHidden());
-  QCOMPARE(stored(env, "Windows Startup"), QString("On"));
+  QCOMPARE(env.storedSetting("Windows Startup"), QString("On"));
   QFile entry(entryPath(env));
   QVERIFY(entry.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
@@ -98,7 +88,7 @@ void Form1DesktopTest::minimisedAtStartWithoutATray() {
   settings::SaveSetting(Key::Minimized, "On");
   Form1 form;
   form.Form_Load();
-  QVERIFY(control<QCheckBox>(form, "Check8")->isChecked());
+  QVERIFY(Control<QCheckBox>(form, "Check8")->isChecked());
   QVERIFY(form.isMinimized());
   form.show();
   QTest::qWait(100);

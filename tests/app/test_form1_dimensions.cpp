@@ -96,16 +96,6 @@ class Form1DimensionsTest : public QObject {
   void theNextShotFitsTheNewDimension();
 
  private:
-  template <typename T>
-  static T* control(Form1& form, const char* name) {
-    T* widget = form.findChild<T*>(QLatin1String(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
-  static QString stored(const TestEnvironment& env, const QString& key) {
-    QSettings file(env.settingsFile(), QSettings::IniFormat);
-    return file.value("Tarnwick/" + key, "<absent>").toString();
-  }
   static void storeCustomMode(const QString& height, const QString& width) {
     settings::SaveSetting(Key::PredefinedDimension, "Off");
     settings::SaveSetting(Key::Height, height);
@@ -124,18 +114,18 @@ void Form1DimensionsTest::firstStartShowsTheDefaultPreset() {
   settings::SaveSetting(Key::Camera, "test");
   Form1 form;
   form.Form_Load();
-  QVERIFY(control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QComboBox* presets = control<QComboBox>(form, "Combo1");
+  QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QComboBox* presets = Control<QComboBox>(form, "Combo1");
   QCOMPARE(presets->count(), 20);
   QCOMPARE(presets->currentText(), QString("320x240"));
   QVERIFY(presets->isEnabled());
-  QVERIFY(!control<QPushButton>(form, "PushButton3")->isEnabled());
-  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString("320"));
-  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString("240"));
-  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 320 x  Width: 240"));
-  QCOMPARE(stored(env, "PredefinedDimension"), QString("On"));
-  QCOMPARE(stored(env, "Height"), QString("320"));
-  QCOMPARE(stored(env, "Width"), QString("240"));
+  QVERIFY(!Control<QPushButton>(form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString("320"));
+  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString("240"));
+  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 320 x  Width: 240"));
+  QCOMPARE(env.storedSetting("PredefinedDimension"), QString("On"));
+  QCOMPARE(env.storedSetting("Height"), QString("320"));
+  QCOMPARE(env.storedSetting("Width"), QString("240"));
   QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -146,16 +136,16 @@ void Form1DimensionsTest::customModeAtStart() {
   storeCustomMode("500", "400");
   Form1 form;
   form.Form_Load();
-  QVERIFY(control<QRadioButton>(form, "OptionDimension2")->isChecked());
-  QVERIFY(!control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QComboBox* presets = control<QComboBox>(form, "Combo1");
+  QVERIFY(Control<QRadioButton>(form, "OptionDimension2")->isChecked());
+  QVERIFY(!Control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QComboBox* presets = Control<QComboBox>(form, "Combo1");
   QVERIFY(!presets->isEnabled());
   QCOMPARE(presets->currentText(), QString());
-  QVERIFY(control<QPushButton>(form, "PushButton3")->isEnabled());
-  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString("500"));
-  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString("400"));
-  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 500 x 400"));
-  QCOMPARE(stored(env, "PredefinedDimension"), QString("Off"));
+  QVERIFY(Control<QPushButton>(form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString("500"));
+  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString("400"));
+  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 500 x 400"));
+  QCOMPARE(env.storedSetting("PredefinedDimension"), QString("Off"));
   QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -178,19 +168,19 @@ void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
   settings::SaveSetting(Key::Width, width);
   Form1 form;
   form.Form_Load();
-  QVERIFY(control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QCOMPARE(control<QComboBox>(form, "Combo1")->currentText(), QString());
-  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), height);
-  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), width);
-  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(),
+  QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
+  QCOMPARE(Control<QComboBox>(form, "Combo1")->currentText(), QString());
+  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), height);
+  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), width);
+  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(),
            "Image Dimensions -  Height: " + height + " x " + width);
-  QCOMPARE(stored(env, "Height"), height);
-  QCOMPARE(stored(env, "Width"), width);
+  QCOMPARE(env.storedSetting("Height"), height);
+  QCOMPARE(env.storedSetting("Width"), width);
   // The steps after the dimension still ran.
-  QTreeWidget* list = control<QTreeWidget>(form, "ListView2");
+  QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
   QCOMPARE(list->topLevelItemCount(), 14);
   QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 30 seconds"));
-  QCOMPARE(control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
+  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
   QVERIFY(!form.loading());
   QVERIFY(boxes.shown.isEmpty());
 }
@@ -218,7 +208,7 @@ void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
     cameraHeldWhileOpen = heldOpen(picture);
     DialogDriver::leave(dialog, Leave::Cancel);
   });
-  control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(form, "PushButton3")->click();
   QVERIFY(driver.opened());
   QVERIFY(!tickingWhileOpen);
   QVERIFY(!cameraHeldWhileOpen);
@@ -253,20 +243,20 @@ void Form1DimensionsTest::theDialogBringsCaptureBack() {
   QCOMPARE(form.schedule().isTicking(), ticking);
 
   DialogDriver driver([how](Form2& dialog) { DialogDriver::leave(dialog, how, "600", "450"); });
-  control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(form, "PushButton3")->click();
   QVERIFY(driver.opened());
 
   const bool ok = how == Leave::Ok;
-  QCOMPARE(stored(env, "Height"), QString(ok ? "600" : "500"));
-  QCOMPARE(stored(env, "Width"), QString(ok ? "450" : "400"));
-  QCOMPARE(Tag(control<QLabel>(form, "lblHeight")), QString(ok ? "600" : "500"));
-  QCOMPARE(Tag(control<QLabel>(form, "lblWidth")), QString(ok ? "450" : "400"));
-  QCOMPARE(control<QGroupBox>(form, "Frame2")->title(),
+  QCOMPARE(env.storedSetting("Height"), QString(ok ? "600" : "500"));
+  QCOMPARE(env.storedSetting("Width"), QString(ok ? "450" : "400"));
+  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString(ok ? "600" : "500"));
+  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString(ok ? "450" : "400"));
+  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(),
            QString(ok ? "Image Dimensions -  Height: 600 x Width: 450" : "Image Dimensions -  Height: 500 x 400"));
   QCOMPARE(form.schedule().isTicking(), ticking);
-  QCOMPARE(control<QPushButton>(form, "PushButton4")->text(), switchText);
-  QCOMPARE(stored(env, "BackupSwitch"), backupSwitch);
-  QCOMPARE(stored(env, "PredefinedDimension"), QString("Off"));
+  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), switchText);
+  QCOMPARE(env.storedSetting("BackupSwitch"), backupSwitch);
+  QCOMPARE(env.storedSetting("PredefinedDimension"), QString("Off"));
   QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -286,11 +276,11 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   storeCustomMode("500", "400");
   Form1 form;
   form.Form_Load();
-  control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
-  control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
+  Control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
+  Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
 
   DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });
-  control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(form, "PushButton3")->click();
   QVERIFY(driver.opened());
   form.SaveAll();
 

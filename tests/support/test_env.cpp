@@ -49,6 +49,11 @@ QString TestEnvironment::settingsFile() const {
   return configHome() + QStringLiteral("/Quorvan/Tarnwick.ini");
 }
 
+QString TestEnvironment::storedSetting(const QString& key) const {
+  QSettings file(settingsFile(), QSettings::IniFormat);
+  return file.value(QStringLiteral("Tarnwick/") + key, QStringLiteral("<absent>")).toString();
+}
+
 RecordingMessages::RecordingMessages() { setUserMessages(this); }
 RecordingMessages::~RecordingMessages() { setUserMessages(nullptr); }
 

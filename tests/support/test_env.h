@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <functional>
 
@@ -20,6 +21,8 @@ class TestEnvironment {
   QString configHome() const;
   QString runtimeDir() const;
   QString settingsFile() const;  // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini
+  // A key's text as the settings file holds it, "<absent>" when it is not there.
+  QString storedSetting(const QString& key) const;
 
  private:
   QTemporaryDir root_;
@@ -27,6 +30,14 @@ class TestEnvironment {
   QByteArray savedConfig_;
   QByteArray savedRuntime_;
 };
+
+// A control of a window by its object name; the test stops when there is none.
+template <typename T>
+T* Control(const QWidget& window, const char* name) {
+  T* widget = window.findChild<T*>(QLatin1String(name));
+  if (!widget) qFatal("no control %s", name);
+  return widget;
+}
 
 // Records every box and picker instead of showing it. `onShow`, when set, runs inside the box, as
 // events delivered while a modal box is open would.
