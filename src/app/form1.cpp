@@ -200,7 +200,7 @@ void Form1::setDimension(const Dimension& dimension, const QString& caption) {
 void Form1::restoreCapture() { schedule_->restoreCapture(); }
 
 void Form1::PushButton3_Click() {
-  ErrorTrap trap(QString::fromUtf8(kPushButton3ClickLocation));
+  ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton3_Click "));
   trap.run(100, [&] { schedule_->setTimerEnabled(false); });
   trap.run(102, [&] { schedule_->setTimerInterval(0); });
   trap.run(104, [&] { schedule_->releaseCamera(); });

@@ -17,9 +17,6 @@ struct DimensionControls {
 };
 
 inline constexpr const char* kCombo1ClickLocation = "in Brindlemoor11/7/2013.Form1.Combo1_Click ";
-// The main window's "Change Dimension" handler (numbered 100 to 106) reports under this.
-inline constexpr const char* kPushButton3ClickLocation =
-    "in Brindlemoor5/20/2013.Form1.PushButton3_Click ";
 
 // The preset list and the preset/custom mode. Wires the controls at construction: each
 // user pick of a list entry (mouse or keyboard, the entry already shown included) runs
