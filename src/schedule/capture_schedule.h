@@ -70,6 +70,7 @@ class CaptureSchedule : public QObject {
  private:
   void applyTimer();
   void onSelectionChanged();
+  void onPressed();
   void takeShot();
   void setStatus(const QString& text);
 
@@ -82,5 +83,6 @@ class CaptureSchedule : public QObject {
   int oftenSeconds_ = 0;
   int elapsedSeconds_ = 0;
   int lastRow_ = -1;
+  bool pressHandled_ = false;
   bool shooting_ = false;
 };

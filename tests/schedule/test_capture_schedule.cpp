@@ -124,20 +124,27 @@ void CaptureScheduleTest::dayLongIntervalWrapsTheClock() {
 }
 
 void CaptureScheduleTest::aClickRestartsTheCount_data() {
-  QTest::addColumn<int>("clickedRow");
+  QTest::addColumn<int>("clickedRow");  // -1: the Down key instead of the mouse
   QTest::addColumn<QString>("nextTick");
-  QTest::newRow("another row") << 2 << "00:00:30 1/30";
-  QTest::newRow("the same row") << 1 << "00:00:10 1/10";
+  QTest::newRow("mouse on another row") << 2 << "00:00:30 1/30";
+  QTest::newRow("mouse on the same row") << 1 << "00:00:10 1/10";
+  QTest::newRow("keyboard to the next row") << -1 << "00:00:30 1/30";
 }
 
 void CaptureScheduleTest::aClickRestartsTheCount() {
   QFETCH(int, clickedRow);
   QFETCH(QString, nextTick);
   Fixture fixture(2);
+  fixture.list.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&fixture.list));
   for (int i = 0; i < 4; ++i) fixture.tick();
-  QTreeWidgetItem* item = fixture.list.topLevelItem(clickedRow);
-  fixture.list.setCurrentItem(item);  // keyboard or mouse: any change of selection
-  emit fixture.list.itemClicked(item, 0);
+  if (clickedRow < 0) {
+    QTest::keyClick(&fixture.list, Qt::Key_Down);
+    clickedRow = 2;
+  } else {
+    const QRect row = fixture.list.visualItemRect(fixture.list.topLevelItem(clickedRow));
+    QTest::mouseClick(fixture.list.viewport(), Qt::LeftButton, {}, row.center());
+  }
   QCOMPARE(fixture.schedule->elapsedSeconds(), 0);
   QCOMPARE(settings::GetSetting(Key::OftenIndex), QString::number(clickedRow + 1));
   QCOMPARE(fixture.tick(), nextTick);
