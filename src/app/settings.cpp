@@ -40,7 +40,7 @@ constexpr std::array<KeySpec, 12> kTable{{
     {Key::Camera, "Camera", Conversion::Text, "", 0, 0},
 }};
 
-const KeySpec& spec(Key key) {
+const KeySpec& entryFor(Key key) {
   for (const KeySpec& entry : kTable) {
     if (entry.key == key) return entry;
   }
@@ -87,7 +87,7 @@ QString storedText(const QVariant& value) {
 
 }  // namespace
 
-QString name(Key key) { return QString::fromUtf8(spec(key).name); }
+QString name(Key key) { return QString::fromUtf8(entryFor(key).name); }
 
 QString filePath() { return openStore().fileName(); }
 
@@ -104,7 +104,7 @@ void SaveSetting(Key key, const QString& value) {
 }
 
 QString GetSetting(Key key) {
-  const KeySpec& entry = spec(key);
+  const KeySpec& entry = entryFor(key);
   QSettings store = openStore();
   store.beginGroup(kSection);
   const QVariant value = store.value(name(key));
@@ -114,7 +114,7 @@ QString GetSetting(Key key) {
 }
 
 int GetIntSetting(Key key) {
-  const KeySpec& entry = spec(key);
+  const KeySpec& entry = entryFor(key);
   return *parseInteger(GetSetting(key), entry.minimum, entry.maximum);
 }
 

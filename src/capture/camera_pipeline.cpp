@@ -51,7 +51,7 @@ QImage ToImage(GstSample* sample) {
   QImage image(width, height, QImage::Format_RGB888);
   GstVideoInfo rgbInfo;
   gst_video_info_set_format(&rgbInfo, GST_VIDEO_FORMAT_RGB, width, height);
-  // The converter changes the pixel format only: the rest of the description must match.
+  // The converter changes the pixel format only: frame rate and pixel shape must match.
   GST_VIDEO_INFO_FPS_N(&rgbInfo) = GST_VIDEO_INFO_FPS_N(&info);
   GST_VIDEO_INFO_FPS_D(&rgbInfo) = GST_VIDEO_INFO_FPS_D(&info);
   GST_VIDEO_INFO_PAR_N(&rgbInfo) = GST_VIDEO_INFO_PAR_N(&info);
