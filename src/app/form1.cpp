@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "app/error_report.h"
+#include "app/fonts.h"
 #include "app/theming.h"
 #include "app/twips.h"
 #include "app/user_messages.h"
@@ -45,20 +46,13 @@ Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... ar
   return widget;
 }
 
-QFont arial(qreal points) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(points);
-  font.setBold(true);
-  return font;
-}
-
 }  // namespace
 
 Form1::Form1() {
   setObjectName(QStringLiteral("Form1"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFont(arial(9));
+  setFont(ArialBold(9));
   setFixedSize(TwipsToPixels(8040), TwipsToPixels(7935));
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -132,13 +126,12 @@ void Form1::buildControls() {
   ListView2->setColumnCount(1);
   ListView2->setRootIsDecorated(false);
   ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView2->setFont(arial(9));
 
   PushButton4 = place<QPushButton>(this, "PushButton4", TwipsRect(120, 6855, 7800, 405), QStringLiteral("Turn On"));
   PushButton2 = place<QPushButton>(this, "PushButton2", TwipsRect(120, 7380, 7800, 405),
                                    QStringLiteral("Take Webcam Shot Now (Test)"));
   for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4}) {
-    button->setFont(arial(11.25));
+    button->setFont(ArialBold(11.25));
   }
 
   // Text1 first, the interval list second.

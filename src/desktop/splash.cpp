@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/fonts.h"
 #include "app/settings.h"
 #include "app/twips.h"
 
@@ -63,9 +64,7 @@ Splash::Splash(QString programFolder, double showSeconds)
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   Check1->setObjectName(QStringLiteral("Check1"));
-  QFont font(QStringLiteral("Arial"), 9);
-  font.setBold(true);
-  Check1->setFont(font);
+  Check1->setFont(ArialBold(9));
   Check1->setAutoFillBackground(true);
   Check1->raise();
   connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);

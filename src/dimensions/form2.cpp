@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/error_report.h"
+#include "app/fonts.h"
 #include "app/routines.h"
 #include "app/select_on_focus.h"
 #include "app/settings.h"
@@ -37,10 +38,7 @@ QPushButton* AddButton(QWidget* dialog, const char* name, const QString& caption
   auto* button = new QPushButton(caption, dialog);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(rect);
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(11.25);
-  font.setBold(true);
-  button->setFont(font);
+  button->setFont(ArialBold(11.25));
   return button;
 }
 
@@ -50,7 +48,7 @@ Form2::Form2(DimensionHost& host, const QIcon& icon, QWidget* parent)
     : QDialog(parent), host_(host) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Dimensions"));
-  setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+  setFont(ArialBold(9));
   setFixedSize(TwipsRect(0, 0, 8040, 1560).size());
 
   text1_ = AddBox(this, "Frame1", QStringLiteral("Height"), TwipsRect(120, 120, 3840, 800), "Text1");
