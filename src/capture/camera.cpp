@@ -57,11 +57,9 @@ void StartWebCam() {
     ToInt32(settings::GetSetting(Key::Width));
     ToInt32(settings::GetSetting(Key::Height));
   });
-  // The camera opens at the first grab, so a changed "Camera" setting applies from then on.
-  trap.run(104, [] {
-    EnsureGStreamer();
-    camera.reset();
-  });
+  // The camera (and GStreamer with it) opens at the first grab, so a changed "Camera"
+  // setting applies from then on and the start-up does no camera work.
+  trap.run(104, [] { camera.reset(); });
 }
 
 void StopWebCam() {
