@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QtTest>
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -210,8 +209,7 @@ void ProgramOptionalFilesTest::check3WritesTheEntryForTheCopy() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
   QVERIFY2(lines.contains("Exec=\"" + copy.binary() + "\""), qPrintable(lines.join('|')));
-  QSettings stored(session.env().settingsFile(), QSettings::IniFormat);
-  QCOMPARE(stored.value("Tarnwick/Windows Startup").toString(), QString("On"));
+  QCOMPARE(session.env().storedSetting("Windows Startup"), QString("On"));
 
   clickCheck3();
   QVERIFY(DesktopSession::waitFor([&] { return !QFileInfo::exists(entry); }));

@@ -1,4 +1,3 @@
-#include <QSettings>
 #include <QtTest>
 
 #include "support/desktop_session.h"
@@ -20,16 +19,15 @@ void ProgramStartTest::firstStartShowsTheWindowAndWritesBack() {
   QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
   QCOMPARE(program->state(), QProcess::Running);
 
-  QSettings stored(session.env().settingsFile(), QSettings::IniFormat);
-  stored.beginGroup("Tarnwick");
-  QCOMPARE(stored.value("Path").toString(), session.env().home() + "/Desktop/");
-  QCOMPARE(stored.value("OptJPG").toString(), QString("True"));
-  QCOMPARE(stored.value("PredefinedDimension").toString(), QString("On"));
-  QCOMPARE(stored.value("Height").toString(), QString("320"));
-  QCOMPARE(stored.value("Width").toString(), QString("240"));
+  const TestEnvironment& env = session.env();
+  QCOMPARE(env.storedSetting("Path"), env.home() + "/Desktop/");
+  QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
+  QCOMPARE(env.storedSetting("PredefinedDimension"), QString("On"));
+  QCOMPARE(env.storedSetting("Height"), QString("320"));
+  QCOMPARE(env.storedSetting("Width"), QString("240"));
   // Written only when the user changes them.
   for (const char* key : {"OftenIndex", "BackupSwitch", "Windows Startup", "Minimized", "Slider1"}) {
-    QVERIFY2(!stored.contains(key), key);
+    QVERIFY2(env.storedSetting(key) == "<absent>", key);
   }
 }
 
