@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "app/user_messages.h"
+#include "core/user_messages.h"
 #include "capture/camera.h"
 #include "capture/camera_testing.h"
 #include "capture/fitting.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/error_report.h"
-#include "app/settings.h"
+#include "core/error_report.h"
+#include "core/settings.h"
 #include "capture/camera_pipeline.h"
 #include "capture/camera_source.h"
 #include "capture/camera_testing.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "capture/to_int32.h"
 
 QSize FittedSize(QSize picture, int maxWidth, int maxHeight) {

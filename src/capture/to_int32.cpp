@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
-#include "app/error_report.h"
-#include "app/numbers.h"
+#include "core/error_report.h"
+#include "core/numbers.h"
 
 int ToInt32(const QString& text) {
   const std::optional<double> number = ParseNumber(text);

@@ -11,9 +11,9 @@
 
 #include <cmath>
 
-#include "app/fonts.h"
-#include "app/settings.h"
-#include "app/twips.h"
+#include "core/fonts.h"
+#include "core/settings.h"
+#include "core/twips.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/routines.h"
+#include "core/routines.h"
 
 class QCheckBox;
 class QLabel;

@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 
-#include "app/settings.h"
-#include "app/user_messages.h"
+#include "core/settings.h"
+#include "core/user_messages.h"
 #include "desktop/autostart.h"
 
 using settings::Key;

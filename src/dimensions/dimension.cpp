@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "app/error_report.h"
-#include "app/numbers.h"
+#include "core/error_report.h"
+#include "core/numbers.h"
 
 const QStringList& PresetDimensions() {
   // "1024x760" and "640x460" are the list's own entries, not typing slips.

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/error_report.h"
-#include "app/settings.h"
+#include "core/error_report.h"
+#include "core/settings.h"
 
 using settings::Key;
 

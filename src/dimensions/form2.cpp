@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/error_report.h"
-#include "app/fonts.h"
-#include "app/routines.h"
-#include "app/select_on_focus.h"
-#include "app/settings.h"
-#include "app/theming.h"
-#include "app/twips.h"
-#include "app/user_messages.h"
+#include "core/error_report.h"
+#include "core/fonts.h"
+#include "core/routines.h"
+#include "core/select_on_focus.h"
+#include "core/settings.h"
+#include "desktop/theming.h"
+#include "core/twips.h"
+#include "core/user_messages.h"
 
 using settings::Key;
 

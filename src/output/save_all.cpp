@@ -1,8 +1,8 @@
 #include "output/save_all.h"
 
-#include "app/error_report.h"
-#include "app/routines.h"
-#include "app/user_messages.h"
+#include "core/error_report.h"
+#include "core/routines.h"
+#include "core/user_messages.h"
 #include "capture/camera.h"
 #include "capture/fitting.h"
 #include "output/shot_encoding.h"

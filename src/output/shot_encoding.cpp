@@ -1,6 +1,6 @@
 #include "output/shot_encoding.h"
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "output/image_file.h"
 
 void SaveJpegFile(const QImage& picture, const QString& fileName, int quality) {

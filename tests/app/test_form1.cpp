@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/form1.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "schedule/capture_schedule.h"
 #include "support/test_env.h"
 

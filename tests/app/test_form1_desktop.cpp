@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app/form1.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "desktop/autostart.h"
 #include "desktop/systray.h"
 #include "schedule/capture_schedule.h"

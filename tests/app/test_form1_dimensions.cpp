@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "app/form1.h"
-#include "app/settings.h"
-#include "app/widget_tag.h"
+#include "core/settings.h"
+#include "core/widget_tag.h"
 #include "capture/camera.h"
 #include "capture/camera_testing.h"
 #include "dimensions/form2.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "capture/camera.h"
 #include "capture/camera_testing.h"
 #include "support/test_env.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "capture/fitting.h"
 #include "capture/to_int32.h"
 #include "support/test_env.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "desktop/autostart.h"
 #include "desktop/startup_options.h"
 #include "support/test_env.h"

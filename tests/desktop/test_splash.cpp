@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/settings.h"
-#include "app/twips.h"
+#include "core/settings.h"
+#include "core/twips.h"
 #include "desktop/splash.h"
 #include "support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include "app/theming.h"
+#include "desktop/theming.h"
 
 namespace {
 

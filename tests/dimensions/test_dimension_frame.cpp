@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "app/error_report.h"
-#include "app/settings.h"
+#include "core/error_report.h"
+#include "core/settings.h"
 #include "dimensions/dimension_frame.h"
 #include "fake_host.h"
 #include "support/test_env.h"

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "dimensions/form2.h"
 #include "fake_host.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 #include <QImageReader>
 #include <QtTest>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "output/image_file.h"
 #include "output/shot_encoding.h"
 #include "support/test_env.h"

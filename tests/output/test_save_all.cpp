@@ -1,7 +1,7 @@
 #include <QImageReader>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "capture/camera.h"
 #include "output/save_all.h"
 #include "support/test_env.h"

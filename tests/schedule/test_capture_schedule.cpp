@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "schedule/capture_schedule.h"
 #include "schedule/intervals.h"
 #include "support/test_env.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/user_messages.h"
+#include "core/user_messages.h"
 
 // Private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for the life of the object,
 // so that no test touches the real user's settings, desktop or autostart folder.

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "support/test_env.h"
 
 using settings::Key;

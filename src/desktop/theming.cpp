@@ -1,4 +1,4 @@
-#include "app/theming.h"
+#include "desktop/theming.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

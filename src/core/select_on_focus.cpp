@@ -1,4 +1,4 @@
-#include "app/select_on_focus.h"
+#include "core/select_on_focus.h"
 
 #include <QEvent>
 #include <QLineEdit>

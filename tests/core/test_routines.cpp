@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "app/routines.h"
-#include "app/twips.h"
+#include "core/routines.h"
+#include "core/twips.h"
 #include "support/test_env.h"
 
 // Stands in for the desktop's browser: records the addresses it is asked to open.

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/routines.h"
+#include "core/routines.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -6,8 +6,8 @@
 #include <array>
 #include <optional>
 
-#include "app/numbers.h"
-#include "app/routines.h"
+#include "core/numbers.h"
+#include "core/routines.h"
 
 namespace settings {
 namespace {

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "support/test_env.h"
 
 class ErrorReportTest : public QObject {

@@ -1,4 +1,4 @@
-#include "app/user_messages.h"
+#include "core/user_messages.h"
 
 #include <QApplication>
 #include <QFileDialog>

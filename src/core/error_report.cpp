@@ -1,9 +1,9 @@
-#include "app/error_report.h"
+#include "core/error_report.h"
 
 #include <exception>
 #include <utility>
 
-#include "app/user_messages.h"
+#include "core/user_messages.h"
 
 AppError::AppError(const QString& description) : std::runtime_error(description.toStdString()) {}
 
