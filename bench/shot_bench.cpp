@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "core/user_messages.h"
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 #include "capture/camera_testing.h"
 #include "capture/fitting.h"
 #include "output/save_all.h"

@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
-// The program's one connection to the camera, chosen by the setting "Camera":
-// "" = the first video source found, a device path such as "/dev/video2" = that device,
-// "test" = a built-in moving test picture.
+#include <chrono>
 
-// Makes the camera named by the settings ready; trapping routine (reports a "Width" or
-// "Height" that does not convert, at line 100). Does not open the device: the first grab
-// does, with the "Camera" setting of that moment.
-void StartWebCam();
+// What a grab brings back: the frame, or a null frame and the reason it failed.
+struct Grab {
+  QImage frame;
+  QString error;
+};
 
-// Releases the device at once; the next grab opens it again.
-void StopWebCam();
+// One camera. Every call but cancel() comes from the one thread that owns the camera (the
+// capture thread, never the window's), so a call may wait; cancel() may come from any thread.
+class Camera {
+ public:
+  using Clock = std::chrono::steady_clock;
 
-// Puts one fresh frame (captured after the call began) into the frame buffer; returns 0, or
-// 1 when no frame came within about a second or GStreamer reported a failure (the buffer is
-// then unchanged). A camera that is not streaming is opened and left to settle first.
-int CopyWebCamFrame();
+  virtual ~Camera() = default;
 
-// The process-wide hand-over buffer of the grabbed frame.
-QImage TakeFrameBuffer();   // reads and empties it
-void ClearFrameBuffer();
+  // A pre-shot grab: opens the camera and starts its stream when it is not streaming, or
+  // keeps it going; does not wait for a frame. "" or the reason the camera cannot be opened.
+  virtual QString warmUp() = 0;
+
+  // The first frame captured at or after `due`, once the camera has settled (opening it when
+  // it is not streaming). Waits at most `wait`. A stream still starting when the wait runs
+  // out is kept for the next call; a camera that failed is let go and opened afresh next time.
+  virtual Grab grab(Clock::time_point due, std::chrono::milliseconds wait) = 0;
+
+  // Lets the device go at once; the next warmUp() or grab() opens it again.
+  virtual void release() = 0;
+
+  // Ends a grab that is waiting now (it fails); later calls are not affected.
+  virtual void cancel() = 0;
+};

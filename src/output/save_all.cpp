@@ -3,7 +3,7 @@
 #include "core/error_report.h"
 #include "core/routines.h"
 #include "core/user_messages.h"
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 #include "capture/fitting.h"
 #include "output/shot_encoding.h"
 #include "output/shot_name.h"

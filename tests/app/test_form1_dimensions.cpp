@@ -18,7 +18,7 @@
 #include "app/form1.h"
 #include "core/settings.h"
 #include "core/widget_tag.h"
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 #include "capture/camera_testing.h"
 #include "dimensions/form2.h"
 #include "schedule/capture_schedule.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 #include "capture/camera_testing.h"
 #include "support/test_env.h"
 

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 #include "output/save_all.h"
 #include "support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "capture/camera.h"
+#include "capture/web_cam.h"
 
 #include <gst/gst.h>
 #include <malloc.h>
