@@ -14,8 +14,7 @@
 #include <cstdio>
 
 #include "core/user_messages.h"
-#include "capture/web_cam.h"
-#include "capture/camera_testing.h"
+#include "capture/gst_camera.h"
 #include "capture/fitting.h"
 #include "output/save_all.h"
 #include "output/shot_encoding.h"
@@ -75,27 +74,40 @@ void PrintRow(const char* what, const Figures& figures, const Figures& ours) {
               ours.cpuMs / figures.cpuMs);
 }
 
+// The camera as a shot meets it after its pre-shot grabs: already streaming. Letting it go
+// after each shot is left out, so that every measured shot finds it warm.
+class StreamingCamera : public Camera {
+ public:
+  explicit StreamingCamera(Camera& camera) : camera_(camera) {}
+  QString warmUp() override { return camera_.warmUp(); }
+  Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override { return camera_.grab(due, wait); }
+  void release() override {}
+  void cancel() override { camera_.cancel(); }
+
+ private:
+  Camera& camera_;
+};
+
 void BenchSize(int width, int height, const QString& folder, PrintedMessages& messages) {
-  SetCameraSourceForTesting(
+  const std::unique_ptr<GstCamera> source = GstCamera::FromLaunch(
       QStringLiteral("videotestsrc is-live=true horizontal-speed=4 ! capsfilter "
                      "caps=video/x-raw,width=%1,height=%2,framerate=30/1")
           .arg(width)
           .arg(height));
+  StreamingCamera camera(*source);
   // Open and settle once: the shots below grab from a camera that is already streaming.
-  if (CopyWebCamFrame() != 0) {
-    std::fprintf(stderr, "the test source gave no picture\n");
+  const Grab first = camera.grab(Camera::Clock::now(), kShotFrameWait);
+  if (first.frame.isNull()) {
+    std::fprintf(stderr, "the test source gave no picture: %s\n", qPrintable(first.error));
     return;
   }
-  const QImage frame = TakeFrameBuffer();
+  const QImage frame = first.frame;
   const QSize fitted = FittedSize(frame.size(), 240, 320);
-  const ShotOptions options{folder, true, 85, "240", "320"};
+  const ShotOptions options{folder, true, 85, "240", "320", {}};
   const int boxesBefore = messages.shown;
 
-  const Figures shot = Measure(kShots, RUSAGE_SELF, [&] { SaveAll(options); });
-  const Figures grab = Measure(kShots, RUSAGE_SELF, [] {
-    CopyWebCamFrame();
-    ClearFrameBuffer();
-  });
+  const Figures shot = Measure(kShots, RUSAGE_SELF, [&] { SaveAll(camera, options); });
+  const Figures grab = Measure(kShots, RUSAGE_SELF, [&] { camera.grab(Camera::Clock::now(), kShotFrameWait); });
   QImage small;
   const Figures fit = Measure(kShots, RUSAGE_SELF, [&] { small = ResizeImage(frame, 240, 320); });
   int serial = 0;
@@ -103,7 +115,7 @@ void BenchSize(int width, int height, const QString& folder, PrintedMessages& me
     SaveJpegFile(small, folder + QStringLiteral("/encode-%1-%2.JPG").arg(width).arg(++serial),
                  85);
   });
-  StopWebCam();
+  source->release();
 
   const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
   const QString scaled = QStringLiteral("%1x%2").arg(fitted.width()).arg(fitted.height());

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,8 +33,10 @@
 #include "desktop/systray.h"
 #include "dimensions/dimension_frame.h"
 #include "dimensions/form2.h"
-#include "output/save_all.h"
-#include "schedule/capture_schedule.h"
+#include "app/schedule_binding.h"
+#include "capture/camera.h"
+#include "schedule/capture_engine.h"
+#include "schedule/capture_thread.h"
 
 using settings::Key;
 
@@ -48,19 +52,37 @@ Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... ar
 
 }  // namespace
 
-Form1::Form1() {
+Form1::Form1(std::unique_ptr<Camera> camera) {
   setObjectName(QStringLiteral("Form1"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(ArialBold(9));
-  setFixedSize(TwipsToPixels(8040), TwipsToPixels(7935));
+  // The menu bar sits above the design area; every control keeps its design place in it.
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("MenuBar"));
+  cameraMenu_ = menuBar_->addMenu(QStringLiteral("&Camera"));
+  shotsMenu_ = menuBar_->addMenu(QStringLiteral("&Shots"));
+  const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
+  const int menuHeight = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, design.width(), menuHeight);
+  body_ = new QWidget(this);
+  body_->setObjectName(QStringLiteral("Body"));
+  body_->setGeometry(0, menuHeight, design.width(), design.height());
+  setFixedSize(design.width(), menuHeight + design.height());
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
   buildControls();
-  schedule_ = new CaptureSchedule({Frame4, ProgressBar1, ListView2, PushButton4, lblHeight, lblWidth},
-                                  [this] { SaveAll(); }, CameraActions::real(), this);
+  captureThread_ = new CaptureThread(std::move(camera), this);
+  engine_ = new CaptureEngine(CaptureActions::of(*captureThread_), this);
+  connect(captureThread_, &CaptureThread::shotFinished, engine_, &CaptureEngine::shotFinished);
+  scheduleBinding_ = new ScheduleBinding(
+      {Frame4, ProgressBar1, ListView2, PushButton4, PushButton2, lblHeight, lblWidth}, *engine_, this);
+  // While the window is hidden in the tray, a tray that goes away brings it back.
+  trayWatch_ = new QTimer(this);
+  trayWatch_->setInterval(1000);
+  connect(trayWatch_, &QTimer::timeout, this, &Form1::watchTray);
   dimensionFrame_ = new DimensionFrame({Combo1, OptionDimension1, OptionDimension2, PushButton3}, *this, this);
   startupOptions_ = new StartupOptions(Check3, Check8, [this] { return loading_; },
                                        QCoreApplication::applicationFilePath(), this);
@@ -76,12 +98,12 @@ Form1::Form1() {
 Form1::~Form1() = default;
 
 void Form1::buildControls() {
-  Frame6 = place<QGroupBox>(this, "Frame6", TwipsRect(120, 5970, 7800, 750), QStringLiteral("Startup Options"));
+  Frame6 = place<QGroupBox>(body_, "Frame6", TwipsRect(120, 5970, 7800, 750), QStringLiteral("Startup Options"));
   Check3 = place<QCheckBox>(Frame6, "Check3", TwipsRect(240, 300, 3930, 285),
                             QStringLiteral("Load this software on Windows startup"));
   Check8 = place<QCheckBox>(Frame6, "Check8", TwipsRect(4320, 300, 2100, 285), QStringLiteral("Start in system tray"));
 
-  Frame5 = place<QGroupBox>(this, "Frame5", TwipsRect(120, 3550, 7800, 900), QStringLiteral("JPG Quality"));
+  Frame5 = place<QGroupBox>(body_, "Frame5", TwipsRect(120, 3550, 7800, 900), QStringLiteral("JPG Quality"));
   Slider1 = place<QSlider>(Frame5, "Slider1", TwipsRect(360, 240, 6960, 615), Qt::Horizontal);
   Slider1->setRange(0, 100);
   Slider1->setValue(85);
@@ -91,14 +113,14 @@ void Form1::buildControls() {
   Label2 = place<QLabel>(Frame5, "Label2", TwipsRect(7320, 300, 315, 225), QStringLiteral("100"));
   Label1 = place<QLabel>(Frame5, "Label1", TwipsRect(240, 300, 105, 225), QStringLiteral("0"));
 
-  Frame4 = place<QGroupBox>(this, "Frame4", TwipsRect(120, 120, 7800, 855),
+  Frame4 = place<QGroupBox>(body_, "Frame4", TwipsRect(120, 120, 7800, 855),
                             QStringLiteral("On. Next webcam shot will occur in:"));
   ProgressBar1 = place<QProgressBar>(Frame4, "ProgressBar1", TwipsRect(240, 300, 7320, 405));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
 
-  Frame2 = place<QGroupBox>(this, "Frame2", TwipsRect(120, 4540, 7800, 1365), QStringLiteral("Image Dimension"));
+  Frame2 = place<QGroupBox>(body_, "Frame2", TwipsRect(120, 4540, 7800, 1365), QStringLiteral("Image Dimension"));
   SetTag(Frame2, QString::fromUtf8(kFrame2Tag));
   Combo1 = place<QComboBox>(Frame2, "Combo1", TwipsRect(4320, 420, 3345, 345));
   OptionDimension2 = place<QRadioButton>(Frame2, "OptionDimension2", TwipsRect(300, 840, 3735, 285),
@@ -112,23 +134,23 @@ void Form1::buildControls() {
   lblWidth->lower();  // covered by Combo1
   lblHeight->lower();
 
-  Frame3 = place<QGroupBox>(this, "Frame3", TwipsRect(6840, 1920, 1080, 1560), QStringLiteral("Format"));
+  Frame3 = place<QGroupBox>(body_, "Frame3", TwipsRect(6840, 1920, 1080, 1560), QStringLiteral("Format"));
   OptBmp = place<QRadioButton>(Frame3, "OptBmp", TwipsRect(180, 1080, 735, 255), QStringLiteral("BMP"));
   OptJPG = place<QRadioButton>(Frame3, "OptJPG", TwipsRect(180, 480, 700, 255), QStringLiteral("JPG"));
   OptBmp->setChecked(true);
 
-  Frame1 = place<QGroupBox>(this, "Frame1", TwipsRect(120, 1020, 7800, 800),
+  Frame1 = place<QGroupBox>(body_, "Frame1", TwipsRect(120, 1020, 7800, 800),
                             QStringLiteral("Where would you like to save webcam shots?"));
   Text1 = place<QLineEdit>(Frame1, "Text1", TwipsRect(240, 300, 6615, 330), QStringLiteral("Text1"));
   PushButton1 = place<QPushButton>(Frame1, "PushButton1", TwipsRect(6960, 300, 585, 330), QStringLiteral("..."));
 
-  ListView2 = place<QTreeWidget>(this, "ListView2", TwipsRect(120, 1935, 6615, 1560));
+  ListView2 = place<QTreeWidget>(body_, "ListView2", TwipsRect(120, 1935, 6615, 1560));
   ListView2->setColumnCount(1);
   ListView2->setRootIsDecorated(false);
   ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  PushButton4 = place<QPushButton>(this, "PushButton4", TwipsRect(120, 6855, 7800, 405), QStringLiteral("Turn On"));
-  PushButton2 = place<QPushButton>(this, "PushButton2", TwipsRect(120, 7380, 7800, 405),
+  PushButton4 = place<QPushButton>(body_, "PushButton4", TwipsRect(120, 6855, 7800, 405), QStringLiteral("Turn On"));
+  PushButton2 = place<QPushButton>(body_, "PushButton2", TwipsRect(120, 7380, 7800, 405),
                                    QStringLiteral("Take Webcam Shot Now (Test)"));
   for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4}) {
     button->setFont(ArialBold(11.25));
@@ -144,7 +166,6 @@ void Form1::connectHandlers() {
           [](const QString& text) { settings::SaveSetting(Key::Path, text); });
   SelectAllOnFocus(Text1);
   connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-  connect(PushButton2, &QPushButton::clicked, schedule_, &CaptureSchedule::PushButton2_Click);
   connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
   connect(cSysTray1, &cSysTray::MouseUp, this, &Form1::cSysTray1_MouseUp);
 
@@ -164,7 +185,7 @@ void Form1::Form_Load() {
   handCursor_ = LoadHandCursor();
   if (handCursor_) {
     InstallHandCursor(this, {PushButton1, PushButton2, PushButton3, PushButton4},
-                      {Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, ListView2, Text1}, *handCursor_);
+                      {body_, Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, ListView2, Text1}, *handCursor_);
   }
   MaybeOpenHomePage();
   splash_ = std::make_unique<Splash>();
@@ -174,10 +195,11 @@ void Form1::Form_Load() {
   Text1->setText(settings::GetSetting(Key::Path));
   Slider1->setValue(settings::GetIntSetting(Key::Slider1));
   dimensionFrame_->Load();
-  schedule_->fillIntervalList();
+  engine_->loadInterval();
+  scheduleBinding_->fillIntervalList();
   OptJPG->setChecked(settings::GetBoolSetting(Key::OptJPG));
   if (!OptJPG->isChecked()) OptBmp->setChecked(true);
-  schedule_->restoreSwitch(settings::GetSetting(Key::BackupSwitch));
+  engine_->restoreSwitch(settings::GetSetting(Key::BackupSwitch));
   if (startupOptions_->LoadStoredValues()) setWindowState(windowState() | Qt::WindowMinimized);
   loading_ = false;
 }
@@ -190,21 +212,17 @@ void Form1::setDimension(const Dimension& dimension, const QString& caption) {
   Frame2->setTitle(caption);
 }
 
-void Form1::restoreCapture() { schedule_->restoreCapture(); }
+void Form1::restoreCapture() { engine_->restoreCapture(); }
 
 void Form1::PushButton3_Click() {
   ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton3_Click "));
-  trap.run(100, [&] { schedule_->setTimerEnabled(false); });
-  trap.run(102, [&] { schedule_->setTimerInterval(0); });
-  trap.run(104, [&] { schedule_->releaseCamera(); });
+  trap.run(100, [&] { engine_->setTimerEnabled(false); });
+  trap.run(102, [&] { engine_->setTimerInterval(0); });
+  trap.run(104, [&] { engine_->releaseCamera(); });
   trap.run(106, [&] {
     Form2 dialog(*this, ApplicationIcon());
     dialog.exec();
   });
-}
-
-void Form1::SaveAll() {
-  ::SaveAll({Text1->text(), OptJPG->isChecked(), Slider1->value(), Tag(lblWidth), Tag(lblHeight)});
 }
 
 void Form1::PushButton1_Click() {
@@ -230,8 +248,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::Form_QueryUnload() {
   closed_ = true;
-  schedule_->releaseCamera();
-  schedule_->setTimerEnabled(false);
+  engine_->releaseCamera();
+  engine_->setTimerEnabled(false);
   cSysTray1->setInTray(false);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
@@ -259,6 +277,16 @@ void Form1::cSysTray1_MouseUp() {
   activateWindow();
   raise();
   trayHidden_ = false;
+  trayWatch_->stop();
+}
+
+void Form1::watchTray() {
+  if (!trayHidden_ || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  trayHidden_ = false;
+  trayWatch_->stop();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  setVisible(true);
+  raise();
 }
 
 void Form1::Form_Resize() {
@@ -268,4 +296,5 @@ void Form1::Form_Resize() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
   hide();
   trayHidden_ = true;
+  trayWatch_->start();
 }

@@ -9,8 +9,11 @@
 
 #include "dimensions/dimension_host.h"
 
-class CaptureSchedule;
+class Camera;
+class CaptureEngine;
+class CaptureThread;
 class DimensionFrame;
+class ScheduleBinding;
 class Splash;
 class StartupOptions;
 class cSysTray;
@@ -19,10 +22,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QTimer;
 class QTreeWidget;
 
 // The main window. It owns the controls and hands each event to the part of the
@@ -31,16 +37,14 @@ class Form1 : public QWidget, public DimensionHost {
   Q_OBJECT
 
  public:
-  Form1();
+  // The window owns the camera and hands it to capture.
+  explicit Form1(std::unique_ptr<Camera> camera);
   ~Form1() override;
 
   // Brings every control into its stored state. Call once, before showing the window.
   void Form_Load();
 
-  // One shot from the controls' current values.
-  void SaveAll();
-
-  CaptureSchedule& schedule() { return *schedule_; }
+  CaptureEngine& engine() { return *engine_; }
 
   bool loading() const { return loading_; }
   // True once the window has been closed; the program then ends.
@@ -65,11 +69,16 @@ class Form1 : public QWidget, public DimensionHost {
   void cSysTray1_MouseUp();
   void Form_QueryUnload();
   void Form_Resize();
+  void watchTray();
 
   bool loading_ = false;
   bool closed_ = false;
   bool trayHidden_ = false;
 
+  QMenuBar* menuBar_;
+  QMenu* cameraMenu_;
+  QMenu* shotsMenu_;
+  QWidget* body_;  // the design area below the menu bar
   QGroupBox* Frame1;
   QLineEdit* Text1;
   QPushButton* PushButton1;
@@ -95,7 +104,10 @@ class Form1 : public QWidget, public DimensionHost {
   QTreeWidget* ListView2;
   QPushButton* PushButton4;
   QPushButton* PushButton2;
-  CaptureSchedule* schedule_;
+  CaptureThread* captureThread_;
+  CaptureEngine* engine_;
+  ScheduleBinding* scheduleBinding_;
+  QTimer* trayWatch_;
   DimensionFrame* dimensionFrame_;
   StartupOptions* startupOptions_;
   cSysTray* cSysTray1;

@@ -5,6 +5,16 @@
 
 #include <unistd.h>
 
+namespace {
+
+QString HeadlessLockPath() {
+  QString path = SingleInstance::lockPath();
+  path.insert(path.lastIndexOf(QLatin1String(".lock")), QLatin1String("-headless"));
+  return path;
+}
+
+}  // namespace
+
 QString SingleInstance::lockPath() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (!folder.isEmpty()) return folder + QStringLiteral("/tarnwick.lock");
@@ -13,4 +23,14 @@ QString SingleInstance::lockPath() {
 }
 
 // A lock left by a copy that died is stale: QLockFile takes it over when its process is gone.
-SingleInstance::SingleInstance() : lock_(lockPath()), acquired_(lock_.tryLock(0)) {}
+SingleInstance::SingleInstance(Mode mode) : lock_(lockPath()), acquired_(lock_.tryLock(0)) {
+  if (!acquired_ || mode != Mode::Headless) return;
+  headlessLock_ = std::make_unique<QLockFile>(HeadlessLockPath());
+  headlessLock_->tryLock(0);
+}
+
+bool SingleInstance::heldByHeadless() const {
+  QLockFile probe(HeadlessLockPath());
+  if (probe.tryLock(0)) return false;
+  return probe.error() == QLockFile::LockFailedError;
+}

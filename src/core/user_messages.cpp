@@ -3,29 +3,93 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSet>
+#include <QThread>
+
+#include <cstdio>
 
 namespace {
 
+// Boxes only tell; none waits for its OK, so a box never holds capture. A box whose title
+// and text are already on the screen is not shown a second time.
 class MessageBoxes : public UserMessages {
  public:
   void errorBox(const QString& text) override {
-    QMessageBox::warning(nullptr, QStringLiteral("Application Error"), text);
+    show(QMessageBox::Warning, QStringLiteral("Application Error"), text);
   }
   void message(const QString& text, Icon icon) override {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
+    show(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+         QApplication::applicationName(), text);
   }
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
     return QFileDialog::getExistingDirectory(owner, title, start);
   }
+
+ private:
+  void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
+    const QString key = title + QLatin1Char('\n') + text;
+    if (open_.contains(key)) return;
+    open_.insert(key);
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, [this, key] { open_.remove(key); });
+    box->show();
+  }
+
+  QSet<QString> open_;
+};
+
+class StandardErrorLines : public UserMessages {
+ public:
+  void errorBox(const QString& text) override { print(text); }
+  void message(const QString& text, Icon) override { print(text); }
+  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+
+ private:
+  static void print(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
 };
 
 MessageBoxes realBoxes;
+StandardErrorLines errorLines;
 UserMessages* installed = nullptr;
+
+UserMessages& inUse() { return installed ? *installed : realBoxes; }
+
+// Hands each box to the thread of the application object, where the boxes live.
+class ToMainThread : public UserMessages {
+ public:
+  void errorBox(const QString& text) override {
+    post([text] { inUse().errorBox(text); });
+  }
+  void message(const QString& text, Icon icon) override {
+    post([text, icon] { inUse().message(text, icon); });
+  }
+  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+
+ private:
+  template <typename Call>
+  static void post(Call call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+  }
+};
+
+ToMainThread toMainThread;
 
 }  // namespace
 
-UserMessages& userMessages() { return installed ? *installed : realBoxes; }
+UserMessages& userMessages() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (application && QThread::currentThread() != application->thread()) return toMainThread;
+  return inUse();
+}
 
 void setUserMessages(UserMessages* messages) { installed = messages; }
+
+UserMessages& standardErrorMessages() { return errorLines; }

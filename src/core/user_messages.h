@@ -11,16 +11,21 @@ class UserMessages {
   enum class Icon { None, Warning };
 
   virtual ~UserMessages() = default;
-  // The modal "Application Error" box: warning icon, one OK button.
+  // The "Application Error" box: warning icon, one OK button.
   virtual void errorBox(const QString& text) = 0;
   // A plain box under the application's title with one OK button.
   virtual void message(const QString& text, Icon icon) = 0;
   // The desktop's folder picker, starting at `start`; the chosen folder, or "" when the
-  // user cancels.
+  // user cancels. Only from the window's thread.
   virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
 };
 
-// The boxes in use: real message boxes unless a test has installed its own.
+// The boxes in use: real message boxes unless a test or the command line has installed
+// its own. Called from another thread than the window's, it hands each box over to the
+// window's thread and returns at once.
 UserMessages& userMessages();
 // Installs `messages` (nullptr restores the real boxes). The caller keeps ownership.
 void setUserMessages(UserMessages* messages);
+
+// Each box as one line on standard error, for runs without a window.
+UserMessages& standardErrorMessages();

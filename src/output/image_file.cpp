@@ -1,47 +1,103 @@
 #include "output/image_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
-// A hidden name in the target's folder, so that the rename stays on one file system.
+// A hidden name in the target's folder, so that the rename stays on one file system. The
+// process id tells a later run whether the writer is still alive.
 QString TemporaryPath(const QString& path) {
   const QFileInfo target(path);
-  const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+  const QString suffix = QStringLiteral("%1-%2").arg(getpid()).arg(
+      QRandomGenerator::global()->generate(), 0, 16);
   return target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') + suffix +
                                QLatin1String(".part"));
+}
+
+bool ProcessAlive(qint64 pid) {
+  return pid == getpid() ? false : (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Encoded in memory first, so that the file sees one write whose failure is the file
+// system's own reason (a full disk, say), never a half-known encoder state.
+std::optional<QByteArray> Encode(const QImage& image, const char* format, int quality,
+                                 QString* reason) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  if (!writer.write(image)) {
+    *reason = writer.errorString();
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace
 
 std::optional<WriteFailure> WriteImageFile(const QImage& image, const QString& path,
-                                           const char* format, int quality) {
+                                           const char* format, int quality, Existing existing) {
   if (image.isNull()) return WriteFailure{1, QStringLiteral("Invalid picture")};
-  QFile temporary(TemporaryPath(path));
-  if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  QString reason;
+  const std::optional<QByteArray> bytes = Encode(image, format, quality, &reason);
+  if (!bytes) return WriteFailure{2, reason};
+
+  const QString temporaryPath = TemporaryPath(path);
+  // Unbuffered: closing has nothing left to flush, so a full disk cannot stop the removal.
+  QFile temporary(temporaryPath);
+  if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
     return WriteFailure{2, temporary.errorString()};
   }
-  QImageWriter writer(&temporary, format);
-  writer.setQuality(quality);
   // The data is on disk before the name appears, so a crash cannot leave an empty shot.
-  const bool written = writer.write(image) && temporary.flush() && ::fsync(temporary.handle()) == 0;
+  const bool written = temporary.write(*bytes) == bytes->size() && ::fsync(temporary.handle()) == 0;
   if (!written) {
-    const QString reason =
-        temporary.error() != QFile::NoError ? temporary.errorString() : writer.errorString();
-    temporary.remove();
+    reason = temporary.error() != QFileDevice::NoError ? temporary.errorString()
+                                                         : QString::fromLocal8Bit(std::strerror(errno));
+    temporary.close();
+    QFile::remove(temporaryPath);
     return WriteFailure{2, reason};
   }
   temporary.close();
-  if (!temporary.rename(path)) {
-    const QString reason = temporary.errorString();
-    temporary.remove();
+  bool placed = false;
+  if (existing == Existing::Replace) {
+    placed = std::rename(QFile::encodeName(temporaryPath), QFile::encodeName(path)) == 0;
+    if (!placed) reason = QString::fromLocal8Bit(std::strerror(errno));
+  } else {
+    placed = temporary.rename(path);
+    if (!placed) reason = temporary.errorString();
+  }
+  if (!placed) {
+    QFile::remove(temporaryPath);
     return WriteFailure{3, reason};
   }
   return std::nullopt;
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder) {
+  static const QRegularExpression kTemporaryName(
+      QStringLiteral("^\\.SS .*\\.(JPG|BMP)\\.(?:(\\d+)-)?[0-9a-f]+\\.part$"));
+  QDir dir(folder);
+  int removed = 0;
+  const QStringList names =
+      dir.entryList({QStringLiteral(".SS *.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = kTemporaryName.match(name);
+    if (!match.hasMatch()) continue;
+    if (match.hasCaptured(2) && ProcessAlive(match.captured(2).toLongLong())) continue;
+    if (dir.remove(name)) ++removed;
+  }
+  return removed;
 }

@@ -12,8 +12,16 @@ struct WriteFailure {
   QString reason;
 };
 
+enum class Existing { Keep, Replace };
+
 // Writes the image in `format` ("jpeg" at `quality` 0..100, or "bmp") under a temporary
-// name beside `path`, then renames it to `path`. An existing file is never replaced and a
-// failed write leaves nothing behind.
+// name beside `path`, then renames it to `path`. With Existing::Keep an existing file is
+// never replaced. A failed or interrupted write leaves nothing behind.
 std::optional<WriteFailure> WriteImageFile(const QImage& image, const QString& path,
-                                           const char* format, int quality = -1);
+                                           const char* format, int quality = -1,
+                                           Existing existing = Existing::Keep);
+
+// Removes, from `folder` only, the temporary shot files that runs of this program left
+// behind (killed while writing): hidden ".SS ....JPG.<pid>-<n>.part" names whose process
+// is gone. Nothing else is touched. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const QString& folder);

@@ -1,10 +1,12 @@
 #include "output/save_all.h"
 
+#include <QFileInfo>
+
+#include "capture/fitting.h"
 #include "core/error_report.h"
 #include "core/routines.h"
+#include "core/settings.h"
 #include "core/user_messages.h"
-#include "capture/web_cam.h"
-#include "capture/fitting.h"
 #include "output/shot_encoding.h"
 #include "output/shot_name.h"
 
@@ -14,9 +16,23 @@ void ShowGrabFailure() {
   userMessages().message(QStringLiteral("Error taking screenshot."), UserMessages::Icon::Warning);
 }
 
+QString ShotPath(const ShotOptions& options, const QDateTime& when, const QLocale& locale,
+                 const QString& extension) {
+  if (!options.outputFile.isEmpty()) return options.outputFile;
+  return FreeShotPath(options.folder, ShotBaseName(when, locale), extension);
+}
+
 }  // namespace
 
-QString SaveAll(const ShotOptions& options, const ShotClock& clock, const QLocale& locale) {
+ShotOptions ShotOptionsFromSettings() {
+  using settings::Key;
+  return {settings::GetSetting(Key::Path), settings::GetBoolSetting(Key::OptJPG),
+          settings::GetIntSetting(Key::Slider1), settings::GetSetting(Key::Width),
+          settings::GetSetting(Key::Height), {}};
+}
+
+QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_point due,
+                const ShotClock& clock, const QLocale& locale) {
   QString outfile;
   ErrorTrap trap(QStringLiteral("in Brindlemoor11/7/2013.SaveSS.SaveAll "),
                  [&outfile] { return OutfileLine(outfile); });
@@ -27,43 +43,35 @@ QString SaveAll(const ShotOptions& options, const ShotClock& clock, const QLocal
     userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None);
     return {};
   }
+  // What a run killed while writing left behind goes before a new shot is written.
+  trap.run(102, [&] { RemoveStaleTemporaryFiles(options.folder); });
 
-  int grabbed = 1;
-  trap.run(104, [&] { grabbed = CopyWebCamFrame(); });
-  if (grabbed != 0) {
+  Grab grab;
+  trap.run(104, [&] { grab = camera.grab(due, kShotFrameWait); });
+  // The camera is let go as soon as the frame is in hand, before anything can be shown.
+  camera.release();
+  if (grab.frame.isNull()) {
     ShowGrabFailure();
     return {};
   }
 
-  QImage frame;
-  trap.run(106, [&] { frame = TakeFrameBuffer(); });
-  // A grab that left no picture writes no file, in either format.
-  if (frame.isNull()) {
-    ShowGrabFailure();
-    return {};
-  }
-
-  // The time stamp is read once, now that the frame is in hand, while the path is built.
+  const QImage& frame = grab.frame;
   const auto fitted = [&](const QString& format) {
     return RefitImage(frame, outfile, format, options.maxWidth, options.maxHeight);
   };
+  // A file the user named is theirs to replace; a shot never replaces another.
+  const Existing existing = options.outputFile.isEmpty() ? Existing::Keep : Existing::Replace;
   bool written = false;
   if (options.jpeg) {
-    trap.run(110, [&] {
-      outfile =
-          FreeShotPath(options.folder, ShotBaseName(clock(), locale), QStringLiteral(".JPG"));
-    });
+    trap.run(110, [&] { outfile = ShotPath(options, clock(), locale, QStringLiteral(".JPG")); });
     trap.run(112, [&] {
-      SaveJpegFile(fitted(QStringLiteral("JPG")), outfile, options.quality);
+      SaveJpegFile(fitted(QStringLiteral("JPG")), outfile, options.quality, existing);
       written = true;
     });
   } else {
-    trap.run(114, [&] {
-      outfile =
-          FreeShotPath(options.folder, ShotBaseName(clock(), locale), QStringLiteral(".BMP"));
-    });
+    trap.run(114, [&] { outfile = ShotPath(options, clock(), locale, QStringLiteral(".BMP")); });
     trap.run(116, [&] {
-      SavePicture(fitted(QStringLiteral("BMP")), outfile);
+      SavePicture(fitted(QStringLiteral("BMP")), outfile, existing);
       written = true;
     });
   }

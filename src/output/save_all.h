@@ -6,24 +6,34 @@
 
 #include <functional>
 
-// What a shot reads from the main window at the moment it is taken.
+#include "capture/camera.h"
+
+// What a shot reads at the moment it is taken.
 struct ShotOptions {
-  QString folder;     // Text1
-  bool jpeg = true;   // OptJPG
-  int quality = 85;   // Slider1, 0..100
-  QString maxWidth;   // lblWidth.Tag
-  QString maxHeight;  // lblHeight.Tag
+  QString folder;     // the save folder
+  bool jpeg = true;   // JPEG, else BMP
+  int quality = 85;   // 0..100
+  QString maxWidth;   // the fitted size's width, as stored
+  QString maxHeight;  // and its height
+  QString outputFile; // when set, the shot goes to this file (an existing one is replaced)
 };
+
+// The options as the settings store holds them now.
+ShotOptions ShotOptionsFromSettings();
 
 // Where a shot reads the local date and time for its name.
 using ShotClock = std::function<QDateTime()>;
 
-// Takes one shot: checks the folder, grabs a frame, fits it and writes it once, as JPEG or
-// BMP, under "SS " + the date and time; then removes "temp.bmp" and "temp.jpg" from the
-// folder. Every problem is shown to the user here. Returns the written path, or "" when no
-// file was written. Leaves the camera as it is. `clock` is read once, after the grab, while
-// the path is built: opening a cold camera can take seconds, and the name tells when the
-// picture was taken.
-QString SaveAll(const ShotOptions& options,
+// How long a shot waits for its frame: a cold camera may take this long for its first one.
+inline constexpr std::chrono::milliseconds kShotFrameWait{10000};
+
+// Takes one shot: checks the folder, grabs the first frame captured from `due` on, lets
+// the camera go, fits the frame and writes it once, as JPEG or BMP, under "SS " + the date
+// and time; then removes "temp.bmp" and "temp.jpg" from the folder. Every problem is shown
+// to the user here. Returns the written path, or "" when no file was written. `clock` is
+// read once, after the grab, while the path is built: opening a cold camera can take
+// seconds, and the name tells when the picture was taken.
+QString SaveAll(Camera& camera, const ShotOptions& options,
+                Camera::Clock::time_point due = Camera::Clock::now(),
                 const ShotClock& clock = [] { return QDateTime::currentDateTime(); },
                 const QLocale& locale = QLocale());

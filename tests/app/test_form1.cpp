@@ -10,7 +10,8 @@
 
 #include "app/form1.h"
 #include "core/settings.h"
-#include "schedule/capture_schedule.h"
+#include "schedule/capture_engine.h"
+#include "support/scripted_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -35,8 +36,7 @@ class Form1Test : public QObject {
 void Form1Test::firstStartState() {
   TestEnvironment env;
   RecordingMessages boxes;
-  settings::SaveSetting(Key::Camera, "test");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QCOMPARE(form.windowTitle(), QString("Tarnwick"));
   QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
@@ -47,7 +47,7 @@ void Form1Test::firstStartState() {
   QVERIFY(!Control<QCheckBox>(form, "Check8")->isChecked());
   QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
   QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn Off"));
-  QVERIFY(form.schedule().isTicking());
+  QVERIFY(form.engine().isTicking());
   QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
   QCOMPARE(list->topLevelItemCount(), 14);
   QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 10 seconds"));
@@ -59,7 +59,7 @@ void Form1Test::firstStartState() {
 void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
   TestEnvironment env;
   RecordingMessages boxes;
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QCOMPARE(env.storedSetting("Path"), env.home() + "/Desktop/");
   QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
@@ -77,7 +77,7 @@ void Form1Test::restoresStoredChoices() {
   settings::SaveSetting(Key::OftenIndex, "5");
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
   QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 40);
@@ -86,7 +86,7 @@ void Form1Test::restoresStoredChoices() {
            QString("Shot every 5 minutes"));
   QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
   QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
-  QVERIFY(!form.schedule().isTicking());
+  QVERIFY(!form.engine().isTicking());
   QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
   QCOMPARE(env.storedSetting("OftenIndex"), QString("5"));
   QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
@@ -96,11 +96,11 @@ void Form1Test::unknownSwitchTextLeavesTheDesignState() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "on");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
   QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
-  QVERIFY(!form.schedule().isTicking());
+  QVERIFY(!form.engine().isTicking());
   QCOMPARE(env.storedSetting("BackupSwitch"), QString("on"));
 }
 
@@ -128,7 +128,7 @@ void Form1Test::controlsStandAtTheirDesignPositions() {
   QFETCH(QString, name);
   QFETCH(QRect, pixels);
   TestEnvironment env;
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   QWidget* widget = form.findChild<QWidget*>(name);
   QVERIFY(widget);
   QCOMPARE(widget->geometry(), pixels);
@@ -136,9 +136,13 @@ void Form1Test::controlsStandAtTheirDesignPositions() {
 
 void Form1Test::windowIsFixedWithoutMaximise() {
   TestEnvironment env;
-  Form1 form;
-  QCOMPARE(form.minimumSize(), QSize(536, 529));
-  QCOMPARE(form.maximumSize(), QSize(536, 529));
+  Form1 form(std::make_unique<ScriptedCamera>());
+  // The design area is 536x529, below the menu bar.
+  const int menuHeight = Control<QWidget>(form, "MenuBar")->height();
+  QVERIFY(menuHeight > 0);
+  QCOMPARE(Control<QWidget>(form, "Body")->geometry(), QRect(0, menuHeight, 536, 529));
+  QCOMPARE(form.minimumSize(), QSize(536, 529 + menuHeight));
+  QCOMPARE(form.maximumSize(), QSize(536, 529 + menuHeight));
   QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form.font().family(), QString("Arial"));
@@ -150,7 +154,7 @@ void Form1Test::controlsStoreEveryChange() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QLineEdit* folder = Control<QLineEdit>(form, "Text1");
   folder->clear();
@@ -171,7 +175,7 @@ void Form1Test::focusingTheFolderBoxSelectsItsText() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -196,7 +200,7 @@ void Form1Test::folderPickerFillsTheFolderBox() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::Path, "/before/");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   boxes.chosenFolder = chosen;
   Control<QPushButton>(form, "PushButton1")->click();

@@ -8,7 +8,8 @@
 #include "core/settings.h"
 #include "desktop/autostart.h"
 #include "desktop/systray.h"
-#include "schedule/capture_schedule.h"
+#include "schedule/capture_engine.h"
+#include "support/scripted_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -36,7 +37,7 @@ void Form1DesktopTest::storedStartupTicksCheck3WithoutWritingTheEntry() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
   QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
@@ -50,7 +51,7 @@ void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QCheckBox* check3 = Control<QCheckBox>(form, "Check3");
   QCheckBox* check8 = Control<QCheckBox>(form, "Check8");
@@ -85,7 +86,7 @@ void Form1DesktopTest::minimisedAtStartWithoutATray() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::Minimized, "On");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QVERIFY(Control<QCheckBox>(form, "Check8")->isChecked());
   QVERIFY(form.isMinimized());
@@ -100,8 +101,7 @@ void Form1DesktopTest::minimisedAtStartWithoutATray() {
 void Form1DesktopTest::trayIconBringsTheWindowBackAndLeavesOnClose() {
   TestEnvironment env;
   RecordingMessages boxes;
-  settings::SaveSetting(Key::Camera, "test");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   auto* tray = form.findChild<cSysTray*>("cSysTray1");
   QVERIFY(tray);
   QVERIFY(tray->InTray());
@@ -115,10 +115,10 @@ void Form1DesktopTest::trayIconBringsTheWindowBackAndLeavesOnClose() {
   QVERIFY(form.isVisible());
   QVERIFY(!form.trayHidden());
 
-  QVERIFY(form.schedule().isTicking());
+  QVERIFY(form.engine().isTicking());
   form.close();
   QVERIFY(!tray->InTray());
-  QVERIFY(!form.schedule().isTicking());
+  QVERIFY(!form.engine().isTicking());
 }
 
 QTEST_MAIN(Form1DesktopTest)

@@ -18,10 +18,9 @@
 #include "app/form1.h"
 #include "core/settings.h"
 #include "core/widget_tag.h"
-#include "capture/web_cam.h"
-#include "capture/camera_testing.h"
 #include "dimensions/form2.h"
-#include "schedule/capture_schedule.h"
+#include "schedule/capture_engine.h"
+#include "support/scripted_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -65,16 +64,6 @@ class DialogDriver {
   bool opened_ = false;
 };
 
-// Whether this process holds `path` open, as a camera holds its device.
-bool heldOpen(const QString& path) {
-  const QString wanted = QFileInfo(path).canonicalFilePath();
-  const QFileInfoList descriptors = QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files);
-  for (const QFileInfo& descriptor : descriptors) {
-    if (descriptor.symLinkTarget() == wanted) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Leave)
@@ -83,7 +72,6 @@ class Form1DimensionsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup();
   void firstStartShowsTheDefaultPreset();
   void customModeAtStart();
   void presetModeKeepsAStoredDimensionThatIsNoEntry_data();
@@ -102,16 +90,10 @@ class Form1DimensionsTest : public QObject {
   }
 };
 
-void Form1DimensionsTest::cleanup() {
-  SetCameraSourceForTesting({});
-  StopWebCam();
-}
-
 void Form1DimensionsTest::firstStartShowsTheDefaultPreset() {
   TestEnvironment env;
   RecordingMessages boxes;
-  settings::SaveSetting(Key::Camera, "test");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
   QComboBox* presets = Control<QComboBox>(form, "Combo1");
@@ -133,7 +115,7 @@ void Form1DimensionsTest::customModeAtStart() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   storeCustomMode("500", "400");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension2")->isChecked());
   QVERIFY(!Control<QRadioButton>(form, "OptionDimension1")->isChecked());
@@ -165,7 +147,7 @@ void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
   settings::SaveSetting(Key::PredefinedDimension, "On");
   settings::SaveSetting(Key::Height, height);
   settings::SaveSetting(Key::Width, width);
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
   QCOMPARE(Control<QComboBox>(form, "Combo1")->currentText(), QString());
@@ -187,30 +169,24 @@ void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
 void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
   TestEnvironment env;
   RecordingMessages boxes;
-  QTemporaryDir pictures;
-  const QString picture = pictures.filePath("frame.png");
-  QImage(320, 240, QImage::Format_RGB32).save(picture);
-  // A camera that reads a file keeps it open while it streams, as a device would be kept.
-  SetCameraSourceForTesting("filesrc location=" + picture + " ! pngdec ! imagefreeze is-live=true");
   storeCustomMode("500", "400");
-  Form1 form;
+  auto owned = std::make_unique<ScriptedCamera>();
+  ScriptedCamera* camera = owned.get();
+  Form1 form(std::move(owned));
   form.Form_Load();
-  QVERIFY(form.schedule().isTicking());
-  QCOMPARE(CopyWebCamFrame(), 0);
-  ClearFrameBuffer();
-  QVERIFY(heldOpen(picture));
+  QVERIFY(form.engine().isTicking());
 
   bool tickingWhileOpen = true;
-  bool cameraHeldWhileOpen = true;
+  bool releasedWhileOpen = false;
   DialogDriver driver([&](Form2& dialog) {
-    tickingWhileOpen = form.schedule().isTicking();
-    cameraHeldWhileOpen = heldOpen(picture);
+    tickingWhileOpen = form.engine().isTicking();
+    releasedWhileOpen = QTest::qWaitFor([&] { return camera->called().contains("release"); }, 10000);
     DialogDriver::leave(dialog, Leave::Cancel);
   });
   Control<QPushButton>(form, "PushButton3")->click();
   QVERIFY(driver.opened());
   QVERIFY(!tickingWhileOpen);
-  QVERIFY(!cameraHeldWhileOpen);
+  QVERIFY(releasedWhileOpen);
   QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -234,12 +210,11 @@ void Form1DimensionsTest::theDialogBringsCaptureBack() {
   QFETCH(QString, switchText);
   TestEnvironment env;
   RecordingMessages boxes;
-  settings::SaveSetting(Key::Camera, "test");
   settings::SaveSetting(Key::BackupSwitch, backupSwitch);
   storeCustomMode("500", "400");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>());
   form.Form_Load();
-  QCOMPARE(form.schedule().isTicking(), ticking);
+  QCOMPARE(form.engine().isTicking(), ticking);
 
   DialogDriver driver([how](Form2& dialog) { DialogDriver::leave(dialog, how, "600", "450"); });
   Control<QPushButton>(form, "PushButton3")->click();
@@ -252,7 +227,7 @@ void Form1DimensionsTest::theDialogBringsCaptureBack() {
   QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString(ok ? "450" : "400"));
   QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(),
            QString(ok ? "Image Dimensions -  Height: 600 x Width: 450" : "Image Dimensions -  Height: 500 x 400"));
-  QCOMPARE(form.schedule().isTicking(), ticking);
+  QCOMPARE(form.engine().isTicking(), ticking);
   QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), switchText);
   QCOMPARE(env.storedSetting("BackupSwitch"), backupSwitch);
   QCOMPARE(env.storedSetting("PredefinedDimension"), QString("Off"));
@@ -270,10 +245,9 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   TestEnvironment env;
   RecordingMessages boxes;
   QTemporaryDir shots;
-  settings::SaveSetting(Key::Camera, "test");  // 640x480 frames
   settings::SaveSetting(Key::BackupSwitch, "Off");
   storeCustomMode("500", "400");
-  Form1 form;
+  Form1 form(std::make_unique<ScriptedCamera>(QImage(640, 480, QImage::Format_RGB888)));
   form.Form_Load();
   Control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
   Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
@@ -281,9 +255,14 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });
   Control<QPushButton>(form, "PushButton3")->click();
   QVERIFY(driver.opened());
-  form.SaveAll();
+  Control<QPushButton>(form, "PushButton4")->click();
+  Control<QPushButton>(form, "PushButton2")->click();
 
-  const QStringList written = QDir(shots.path()).entryList({"SS *." + format}, QDir::Files);
+  QStringList written;
+  QVERIFY(QTest::qWaitFor([&] {
+    written = QDir(shots.path()).entryList({"SS *." + format}, QDir::Files);
+    return !written.isEmpty();
+  }, 20000));
   QCOMPARE(written.size(), 1);
   QImageReader reader(shots.filePath(written.first()));
   QCOMPARE(reader.format(), QByteArray(format == "JPG" ? "jpeg" : "bmp"));

@@ -6,6 +6,11 @@
 #include "output/shot_encoding.h"
 #include "support/test_env.h"
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 // A picture with detail, so that the JPEG quality shows in the file size.
@@ -34,6 +39,50 @@ quint32 LittleEndian(const QByteArray& bytes, int offset, int size) {
   return value;
 }
 
+// A folder where every write runs out of room after `room` bytes: a small file system of
+// its own where the machine lets the test mount one, else a file size limit on the process.
+class FullFolder {
+ public:
+  FullFolder(const QString& path, qint64 room) : path_(path) {
+    QDir().mkpath(path);
+    const QByteArray options = "size=" + QByteArray::number(room + 64 * 1024);
+    mounted_ = ::mount("tarnwick-test", QFile::encodeName(path).constData(), "tmpfs", 0,
+                       options.constData()) == 0;
+    if (mounted_) {
+      // Taken up but for `room`, as a disk that is nearly full.
+      QFile filler(path + "/.filler");
+      filler.open(QIODevice::WriteOnly);
+      filler.write(QByteArray(64 * 1024, 'x'));
+      return;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(room);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullFolder() {
+    if (mounted_) {
+      ::umount(QFile::encodeName(path_).constData());
+    } else {
+      ::setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+  }
+  // The system's reason for a write that does not fit.
+  QString reason() const { return mounted_ ? "No space left on device" : "File too large"; }
+  // The names in the folder but the filler.
+  QStringList entries() const {
+    QStringList names = Entries(path_);
+    names.removeAll(".filler");
+    return names;
+  }
+
+ private:
+  QString path_;
+  bool mounted_ = false;
+  rlimit saved_{};
+};
+
 }  // namespace
 
 class ImageFileTest : public QObject {
@@ -45,6 +94,9 @@ class ImageFileTest : public QObject {
   void neverReplacesAnEarlierFile();
   void failuresLeaveNothingBehind_data();
   void failuresLeaveNothingBehind();
+  void aFullDiskLeavesNothingBehind_data();
+  void aFullDiskLeavesNothingBehind();
+  void staleTemporaryFilesOfThisProgramOnly();
 };
 
 void ImageFileTest::jpegQualityDecidesTheSize() {
@@ -122,6 +174,68 @@ void ImageFileTest::failuresLeaveNothingBehind() {
   }
   QCOMPARE(Entries(env.root()), QStringList({"plain"}));
   QCOMPARE(QFileInfo(env.root() + "/plain").size(), 0);
+}
+
+void ImageFileTest::aFullDiskLeavesNothingBehind_data() {
+  QTest::addColumn<bool>("jpeg");
+  QTest::newRow("JPEG") << true;
+  QTest::newRow("BMP") << false;
+}
+
+// The picture needs more room than is left: the write fails part-way, and neither the
+// partial temporary file nor anything else is left; an earlier shot stays whole.
+void ImageFileTest::aFullDiskLeavesNothingBehind() {
+  QFETCH(bool, jpeg);
+  TestEnvironment env;
+  const QString folder = env.root() + "/full";
+  const QByteArray earlier = "an earlier shot";
+  FullFolder full(folder, 8 * 1024);
+  QFile earlierFile(folder + "/SS 1.JPG");
+  QVERIFY(earlierFile.open(QIODevice::WriteOnly));
+  QCOMPARE(earlierFile.write(earlier), earlier.size());
+  earlierFile.close();
+  const QString path = folder + "/SS 2" + (jpeg ? ".JPG" : ".BMP");
+  try {
+    if (jpeg) {
+      SaveJpegFile(Picture(), path, 100);
+    } else {
+      SavePicture(Picture(), path);
+    }
+    QFAIL("the write did not fail");
+  } catch (const AppError& error) {
+    QCOMPARE(error.description(), jpeg ? QString("Cannot save the image. GDI+ Error:2") : full.reason());
+  }
+  QCOMPARE(full.entries(), QStringList({"SS 1.JPG"}));
+  QCOMPARE(Contents(folder + "/SS 1.JPG"), earlier);
+}
+
+void ImageFileTest::staleTemporaryFilesOfThisProgramOnly() {
+  TestEnvironment env;
+  const QString folder = env.root() + "/shots";
+  QVERIFY(QDir().mkpath(folder + "/.SS folder.JPG.1.part"));
+  QVERIFY(QDir().mkpath(env.root() + "/elsewhere"));
+  const QString alive = QString::number(QCoreApplication::applicationPid() == 1 ? 2 : 1);
+  const QStringList stale{".SS 5 20 2013 3 04 05 PM.JPG.3fa2b1.part",
+                          ".SS 5 20 2013 3 04 05 PM (2).BMP.999999999-ab.part",
+                          ".SS 1.JPG." + QString::number(QCoreApplication::applicationPid()) + "-ab.part"};
+  const QStringList kept{".hidden", ".SS 1.PNG.1-ab.part", "SS 1.JPG.1-ab.part",
+                         ".SS 1.JPG." + alive + "-ab.part", "SS 5 20 2013 3 04 05 PM.JPG"};
+  for (const QString& name : stale + kept) {
+    QFile file(folder + "/" + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  QFile outside(env.root() + "/elsewhere/.SS 1.JPG.ab.part");
+  QVERIFY(outside.open(QIODevice::WriteOnly));
+  QVERIFY(QFile::link(env.root() + "/elsewhere/.SS 1.JPG.ab.part", folder + "/.SS 2.JPG.cd.part"));
+
+  QCOMPARE(RemoveStaleTemporaryFiles(folder), stale.size());
+  QStringList expected = kept;
+  expected << ".SS folder.JPG.1.part" << ".SS 2.JPG.cd.part";
+  expected.sort();
+  QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  left.sort();
+  QCOMPARE(left, expected);
+  QVERIFY(QFileInfo::exists(env.root() + "/elsewhere/.SS 1.JPG.ab.part"));
 }
 
 QTEST_GUILESS_MAIN(ImageFileTest)

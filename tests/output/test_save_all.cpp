@@ -2,8 +2,8 @@
 #include <QtTest>
 
 #include "core/settings.h"
-#include "capture/web_cam.h"
 #include "output/save_all.h"
+#include "support/scripted_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -56,10 +56,19 @@ class SaveAllTest : public QObject {
   void theClockIsReadAfterTheGrab();
   void noFrameNoClockRead_data();
   void noFrameNoClockRead();
+  void theCameraIsLetGoBeforeAnyBox_data();
+  void theCameraIsLetGoBeforeAnyBox();
+  void staleTemporaryFilesGoBeforeTheShot();
+  void anOutputFileIsWrittenAndReplaced();
 
  private:
   ShotOptions Options(bool jpeg) const;
 
+  QString Shoot(const ShotOptions& options, const ShotClock& clock = kClock) {
+    return SaveAll(camera_, options, Camera::Clock::now(), clock, QLocale("en_US"));
+  }
+
+  ScriptedCamera camera_;  // a 640x480 picture
   std::unique_ptr<TestEnvironment> env_;
   std::unique_ptr<RecordingMessages> messages_;
   QString folder_;
@@ -70,18 +79,23 @@ void SaveAllTest::init() {
   messages_ = std::make_unique<RecordingMessages>();
   folder_ = env_->root() + "/Shots";
   QVERIFY(QDir().mkpath(folder_));
-  settings::SaveSetting(Key::Camera, "test");
+  // A 640x480 frame with detail, as the test camera gives.
+  QImage frame(640, 480, QImage::Format_RGB888);
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, (x ^ y) % 256));
+  }
+  camera_.picture = frame;
+  camera_.calls.clear();
+  camera_.onGrab = nullptr;
 }
 
 void SaveAllTest::cleanup() {
-  StopWebCam();
-  ClearFrameBuffer();
   messages_.reset();
   env_.reset();
 }
 
 ShotOptions SaveAllTest::Options(bool jpeg) const {
-  return {folder_ + "/", jpeg, 85, "240", "320"};
+  return {folder_ + "/", jpeg, 85, "240", "320", {}};
 }
 
 void SaveAllTest::writesOneFittedShot_data() {
@@ -96,7 +110,7 @@ void SaveAllTest::writesOneFittedShot() {
   QFETCH(bool, jpeg);
   QFETCH(QString, name);
   QFETCH(QByteArray, format);
-  const QString written = SaveAll(Options(jpeg), kClock, QLocale("en_US"));
+  const QString written = Shoot(Options(jpeg));
   QCOMPARE(written, folder_ + "/" + name);
   QCOMPARE(Entries(folder_), QStringList({name}));
   QImageReader reader(written);
@@ -109,9 +123,9 @@ void SaveAllTest::jpegQualityComesFromTheSlider() {
   ShotOptions options = Options(true);
   options.maxWidth = options.maxHeight = "640";  // keep the full frame, where quality shows most
   options.quality = 20;
-  const QString low = SaveAll(options, kClock, QLocale("en_US"));
+  const QString low = Shoot(options);
   options.quality = 95;
-  const QString high = SaveAll(options, kClock, QLocale("en_US"));
+  const QString high = Shoot(options);
   QVERIFY(!low.isEmpty() && !high.isEmpty());
   QCOMPARE(QImageReader(low).format(), QByteArray("jpeg"));
   QCOMPARE(QImageReader(high).format(), QByteArray("jpeg"));
@@ -121,7 +135,7 @@ void SaveAllTest::jpegQualityComesFromTheSlider() {
 }
 
 void SaveAllTest::bmpShotIsUncompressed() {
-  const QString written = SaveAll(Options(false), kClock, QLocale("en_US"));
+  const QString written = Shoot(Options(false));
   QFile file(written);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray header = file.read(34);
@@ -132,12 +146,12 @@ void SaveAllTest::bmpShotIsUncompressed() {
 }
 
 void SaveAllTest::aSecondShotInTheSameSecondKeepsTheFirst() {
-  const QString first = SaveAll(Options(true), kClock, QLocale("en_US"));
+  const QString first = Shoot(Options(true));
   QFile firstFile(first);
   QVERIFY(firstFile.open(QIODevice::ReadOnly));
   const QByteArray firstBytes = firstFile.readAll();
   firstFile.close();
-  const QString second = SaveAll(Options(true), kClock, QLocale("en_US"));
+  const QString second = Shoot(Options(true));
   QCOMPARE(second, folder_ + "/" + kBase + " (2).JPG");
   QCOMPARE(Entries(folder_), QStringList({kBase + " (2).JPG", kBase + ".JPG"}));
   QVERIFY(firstFile.open(QIODevice::ReadOnly));
@@ -148,7 +162,7 @@ void SaveAllTest::removesTheWorkFiles() {
   QVERIFY(WriteFile(folder_ + "/temp.bmp", "work"));
   QVERIFY(WriteFile(folder_ + "/temp.jpg", "work"));
   QVERIFY(WriteFile(folder_ + "/keep.jpg", "mine"));
-  QVERIFY(!SaveAll(Options(false), kClock, QLocale("en_US")).isEmpty());
+  QVERIFY(!Shoot(Options(false)).isEmpty());
   QCOMPARE(Entries(folder_), QStringList({"keep.jpg", kBase + ".BMP"}));
 }
 
@@ -165,14 +179,13 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   const QStringList before = Entries(env_->root());
   ShotOptions options = Options(true);
   options.folder = folder;
-  QCOMPARE(SaveAll(options, kClock, QLocale("en_US")), QString());
+  QCOMPARE(Shoot(options), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
   QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::None);
   QCOMPARE(Entries(env_->root()), before);
-  // Nothing was grabbed: the frame buffer is as empty as before.
-  QVERIFY(TakeFrameBuffer().isNull());
+  QVERIFY(camera_.called().isEmpty());
 }
 
 void SaveAllTest::noCameraWritesNothing_data() {
@@ -183,8 +196,8 @@ void SaveAllTest::noCameraWritesNothing_data() {
 
 void SaveAllTest::noCameraWritesNothing() {
   QFETCH(bool, jpeg);
-  settings::SaveSetting(Key::Camera, "/dev/video-none");
-  QCOMPARE(SaveAll(Options(jpeg), kClock, QLocale("en_US")), QString());
+  camera_.picture = QImage();
+  QCOMPARE(Shoot(Options(jpeg)), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Error taking screenshot."));
@@ -211,7 +224,7 @@ void SaveAllTest::anUnwritableFolderReportsTheShot() {
   ShotOptions options = Options(jpeg);
   options.folder = "/proc";
   const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
-  QCOMPARE(SaveAll(options, kClock, QLocale("en_US")), QString());
+  QCOMPARE(Shoot(options), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text,
@@ -231,7 +244,7 @@ void SaveAllTest::aDimensionThatIsNotANumberKeepsTheFrameSize() {
   QFETCH(int, line);
   ShotOptions options = Options(jpeg);
   options.maxWidth = "abc";
-  const QString written = SaveAll(options, kClock, QLocale("en_US"));
+  const QString written = Shoot(options);
   QVERIFY(!written.isEmpty());
   QCOMPARE(QImageReader(written).size(), QSize(640, 480));
   const QString format = jpeg ? "JPG" : "BMP";
@@ -249,38 +262,34 @@ void SaveAllTest::theClockIsReadAfterTheGrab_data() {
   QTest::newRow("BMP") << false;
 }
 
-// An earlier frame waits in the buffer. The shot's grab replaces it and the shot takes the
-// new one out, so a clock that finds the buffer empty is read after the grab.
+// Opening a cold camera can take seconds: the name tells when the frame came.
 void SaveAllTest::theClockIsReadAfterTheGrab() {
   QFETCH(bool, jpeg);
-  QCOMPARE(CopyWebCamFrame(), 0);
-  int reads = 0;
-  bool bufferTaken = false;
+  QStringList order;
+  camera_.onGrab = [&] { order << "grab"; };
   const ShotClock clock = [&] {
-    ++reads;
-    bufferTaken = TakeFrameBuffer().isNull();
+    order << "clock";
     return kNow;
   };
-  const QString written = SaveAll(Options(jpeg), clock, QLocale("en_US"));
-  QCOMPARE(reads, 1);
-  QVERIFY(bufferTaken);
+  const QString written = Shoot(Options(jpeg), clock);
+  QCOMPARE(order, QStringList({"grab", "clock"}));
   QCOMPARE(QFileInfo(written).completeBaseName(), kBase);
   QVERIFY(messages_->shown.isEmpty());
 }
 
 void SaveAllTest::noFrameNoClockRead_data() {
   QTest::addColumn<QString>("folder");
-  QTest::addColumn<QString>("camera");
+  QTest::addColumn<bool>("cameraWorks");
   QTest::addColumn<QString>("message");
-  QTest::newRow("missing folder") << "/Elsewhere" << "test" << "Folder does not exist";
-  QTest::newRow("no camera") << "/Shots" << "/dev/video-none" << "Error taking screenshot.";
+  QTest::newRow("missing folder") << "/Elsewhere" << true << "Folder does not exist";
+  QTest::newRow("no camera") << "/Shots" << false << "Error taking screenshot.";
 }
 
 void SaveAllTest::noFrameNoClockRead() {
   QFETCH(QString, folder);
-  QFETCH(QString, camera);
+  QFETCH(bool, cameraWorks);
   QFETCH(QString, message);
-  settings::SaveSetting(Key::Camera, camera);
+  if (!cameraWorks) camera_.picture = QImage();
   ShotOptions options = Options(true);
   options.folder = env_->root() + folder;
   int reads = 0;
@@ -288,10 +297,62 @@ void SaveAllTest::noFrameNoClockRead() {
     ++reads;
     return kNow;
   };
-  QCOMPARE(SaveAll(options, clock, QLocale("en_US")), QString());
+  QCOMPARE(Shoot(options, clock), QString());
   QCOMPARE(reads, 0);
   QCOMPARE(messages_->shown.size(), 1);
   QCOMPARE(messages_->shown.first().text, message);
+}
+
+void SaveAllTest::theCameraIsLetGoBeforeAnyBox_data() {
+  QTest::addColumn<bool>("cameraWorks");
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<QString>("maxWidth");
+  QTest::newRow("no frame") << false << "/Shots" << "240";
+  QTest::newRow("write fails") << true << "/proc" << "240";
+  QTest::newRow("fitting fails") << true << "/Shots" << "abc";
+}
+
+// While any box of the shot is open, the camera is already released.
+void SaveAllTest::theCameraIsLetGoBeforeAnyBox() {
+  QFETCH(bool, cameraWorks);
+  QFETCH(QString, folder);
+  QFETCH(QString, maxWidth);
+  if (!cameraWorks) camera_.picture = QImage();
+  ShotOptions options = Options(true);
+  options.folder = folder == "/proc" ? folder : env_->root() + folder;
+  options.maxWidth = maxWidth;
+  QStringList callsAtTheBox;
+  messages_->onShow = [&] { callsAtTheBox = camera_.called(); };
+  Shoot(options);
+  QCOMPARE(messages_->shown.size(), 1);
+  QCOMPARE(callsAtTheBox, QStringList({"grab", "release"}));
+}
+
+void SaveAllTest::staleTemporaryFilesGoBeforeTheShot() {
+  // Left by runs that were killed while writing (the old form has no process id); a
+  // hidden file of someone else's and a shot-like visible file stay.
+  const QStringList stale{".SS 5 20 2013 3 04 05 PM.JPG.3fa2b1.part",
+                          ".SS 5 20 2013 3 04 06 PM.BMP.999999999-3fa2b1.part"};
+  const QStringList foreign{".hidden", ".SS notes.txt.part", "SS 1 1 2013 1 01 01 AM.JPG.1-2.part"};
+  for (const QString& name : stale + foreign) QVERIFY(WriteFile(folder_ + "/" + name, "partial"));
+  const QString written = Shoot(Options(true));
+  QVERIFY(!written.isEmpty());
+  QStringList expected = foreign;
+  expected << QFileInfo(written).fileName();
+  expected.sort();
+  QStringList left = Entries(folder_);
+  left.sort();
+  QCOMPARE(left, expected);
+}
+
+void SaveAllTest::anOutputFileIsWrittenAndReplaced() {
+  ShotOptions options = Options(false);
+  options.outputFile = env_->root() + "/latest.bmp";
+  QVERIFY(WriteFile(options.outputFile, "an older picture"));
+  QCOMPARE(Shoot(options), options.outputFile);
+  QCOMPARE(QImageReader(options.outputFile).format(), QByteArray("bmp"));
+  QCOMPARE(QImageReader(options.outputFile).size(), QSize(240, 180));
+  QVERIFY(Entries(folder_).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SaveAllTest)

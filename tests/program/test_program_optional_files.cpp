@@ -176,12 +176,12 @@ void ProgramOptionalFilesTest::skin() {
   session.writeSettings({{"BackupSwitch", "Off"}});
   const QString window = startAndFindMainWindow(session, copy);
   QVERIFY(!window.isEmpty());
-  // Above the first frame the window's own background shows.
-  const QPoint backgroundPoint(3, 3);
+  // Above the first frame, below the menu bar (the design area is the window's lower 529
+  // pixels), the window's own background shows.
   QColor seen;
   const bool painted = DesktopSession::waitFor([&] {
     const QImage picture = windowPicture(session, window);
-    seen = picture.isNull() ? QColor() : picture.pixelColor(backgroundPoint);
+    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - 529 + 3);
     return seen == background;
   });
   QVERIFY2(painted, qPrintable(seen.name()));
@@ -196,8 +196,11 @@ void ProgramOptionalFilesTest::check3WritesTheEntryForTheCopy() {
   const QString window = startAndFindMainWindow(session, copy);
   QVERIFY(!window.isEmpty());
 
-  // Check3's box: Frame6 at (120, 5970) twips, Check3 at (240, 300) inside it, 15 twips a pixel.
-  const QPoint check3Box(120 / 15 + 240 / 15 + 8, 5970 / 15 + 300 / 15 + 9);
+  // Check3's box: Frame6 at (120, 5970) twips, Check3 at (240, 300) inside it, 15 twips a
+  // pixel, in the design area below the menu bar (the window's lower 529 pixels).
+  const int designTop = windowPicture(session, window).height() - 529;
+  QVERIFY(designTop > 0);
+  const QPoint check3Box(120 / 15 + 240 / 15 + 8, designTop + 5970 / 15 + 300 / 15 + 9);
   const auto clickCheck3 = [&] {
     session.run("xdotool", {"mousemove", "--window", window, QString::number(check3Box.x()),
                             QString::number(check3Box.y()), "click", "1"});

@@ -12,6 +12,7 @@ class ProgramTrayTest : public QObject {
   void minimisingHidesAndTheIconBringsTheWindowBack();
   void withoutATrayMinimisingStaysAMinimise();
   void closingABoxWhileInTheTrayKeepsTheProgram();
+  void aTrayThatGoesAwayBringsTheWindowBack();
   void startInTheTray_data();
   void startInTheTray();
 
@@ -111,6 +112,21 @@ void ProgramTrayTest::closingABoxWhileInTheTrayKeepsTheProgram() {
   QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").isEmpty(); }));
   QTest::qWait(1000);
   QCOMPARE(program->state(), QProcess::Running);
+}
+
+void ProgramTrayTest::aTrayThatGoesAwayBringsTheWindowBack() {
+  DesktopSession session({.windowManager = true, .trayHost = true});
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  session.writeSettings({{"BackupSwitch", "Off"}, {"Minimized", "On"}});
+  session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return !mainWindow(session).isEmpty(); }));
+  const QString window = mainWindow(session);
+  QVERIFY(DesktopSession::waitFor([&] { return !trayIconGeometry(session, window).isNull(); }));
+  QVERIFY(session.visibleWindows("Tarnwick").isEmpty());
+  QVERIFY(session.killTrayHost());
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  QCOMPARE(session.visibleWindows("Tarnwick").first(), window);
+  QCOMPARE(wmState(session, window), QString("Normal"));
 }
 
 void ProgramTrayTest::startInTheTray_data() {

@@ -65,7 +65,10 @@ DesktopSession::DesktopSession(Options options) {
                     {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")})
                     .isEmpty();
       }, kStartSeconds);
-      if (up && trayer->state() == QProcess::Running) return;
+      if (up && trayer->state() == QProcess::Running) {
+        trayHost_ = trayer;
+        return;
+      }
     }
     error_ = QStringLiteral("trayer did not come up");
   }
@@ -142,6 +145,12 @@ bool DesktopSession::closeWithKeys(const QString& window, QProcess* program) {
     if (program->waitForFinished(3000)) return true;
   }
   return false;
+}
+
+bool DesktopSession::killTrayHost() {
+  if (!trayHost_) return false;
+  trayHost_->kill();
+  return trayHost_->waitForFinished(10000);
 }
 
 QStringList DesktopSession::visibleWindows(const QString& title) {

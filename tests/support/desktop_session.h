@@ -46,6 +46,9 @@ class DesktopSession {
   // Returns whether it ended.
   bool closeWithKeys(const QString& window, QProcess* program);
 
+  // Ends the tray host, as a panel that crashes; returns whether it ended.
+  bool killTrayHost();
+
   // Ids of the visible windows whose title is exactly `title`.
   QStringList visibleWindows(const QString& title);
 
@@ -59,5 +62,6 @@ class DesktopSession {
   TestEnvironment env_;
   QString display_;
   QString error_;
+  QProcess* trayHost_ = nullptr;
   std::vector<std::unique_ptr<QProcess>> processes_;
 };

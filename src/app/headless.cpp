@@ -1,0 +1,51 @@
+#include "app/headless.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "capture/camera.h"
+#include "core/user_messages.h"
+#include "schedule/capture_engine.h"
+#include "schedule/capture_thread.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here: the event loop reads the pipe.
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int RunHeadless(std::unique_ptr<Camera> camera) {
+  setUserMessages(&standardErrorMessages());
+  if (::pipe(signalPipe) != 0) return 1;
+  QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+
+  int status = 0;
+  {
+    CaptureThread thread(std::move(camera));
+    CaptureEngine engine(CaptureActions::of(thread));
+    QObject::connect(&thread, &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
+    engine.loadInterval();
+    // Running without a window is asking for capture: it is on whatever the switch says.
+    engine.restoreSwitch(QStringLiteral("On"));
+    status = QCoreApplication::exec();
+    engine.setTimerEnabled(false);
+    // Leaving the scope ends a grab that waits and lets the camera go.
+  }
+  setUserMessages(nullptr);
+  return status;
+}

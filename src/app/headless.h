@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+class Camera;
+
+// Capture on the stored settings with no window and no display: shots are written as the
+// window writes them, and every box the window would show is one line on standard error.
+// SIGTERM and SIGINT end it. Needs a QCoreApplication; returns the exit status.
+int RunHeadless(std::unique_ptr<Camera> camera);

@@ -1,0 +1,88 @@
+#include "app/one_shot.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "capture/camera.h"
+#include "core/routines.h"
+#include "core/user_messages.h"
+#include "output/save_all.h"
+
+namespace {
+
+// Keeps what the shot would have shown in boxes, to say it in one line.
+class CollectedMessages : public UserMessages {
+ public:
+  void errorBox(const QString& text) override { add(text); }
+  void message(const QString& text, Icon) override { add(text); }
+  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+
+  QStringList texts;
+
+ private:
+  void add(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    texts << text.simplified();
+  }
+};
+
+// The camera as it is, keeping the reason of its last failed grab.
+class ReasonKeepingCamera : public Camera {
+ public:
+  explicit ReasonKeepingCamera(Camera& camera) : camera_(camera) {}
+  QString warmUp() override { return camera_.warmUp(); }
+  Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override {
+    Grab grab = camera_.grab(due, wait);
+    if (grab.frame.isNull()) reason = grab.error;
+    return grab;
+  }
+  void release() override { camera_.release(); }
+  void cancel() override { camera_.cancel(); }
+
+  QString reason;
+
+ private:
+  Camera& camera_;
+};
+
+void PrintLine(FILE* stream, const QString& text) {
+  std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int RunShot(std::unique_ptr<Camera> camera, const QString& output) {
+  ShotOptions options = ShotOptionsFromSettings();
+  if (IsDirectory(output)) {
+    options.folder = output;
+  } else if (!output.isEmpty()) {
+    options.outputFile = QFileInfo(output).absoluteFilePath();
+    options.folder = QFileInfo(options.outputFile).path();
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix == QLatin1String("bmp")) options.jpeg = false;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) options.jpeg = true;
+  }
+  CollectedMessages messages;
+  setUserMessages(&messages);
+  ReasonKeepingCamera keeping(*camera);
+  const QString path = SaveAll(keeping, options);
+  setUserMessages(nullptr);
+
+  QStringList said = messages.texts;
+  if (!keeping.reason.isEmpty()) {
+    said << (keeping.reason.contains(QLatin1String("busy"), Qt::CaseInsensitive)
+                 ? QStringLiteral("(the camera is busy: %1)").arg(keeping.reason)
+                 : QStringLiteral("(%1)").arg(keeping.reason));
+  }
+  if (path.isEmpty()) {
+    PrintLine(stderr, QStringLiteral("tarnwick: no shot written: ") + said.join(QLatin1Char(' ')));
+    return 1;
+  }
+  // A shot that was written despite a problem (say, a size that does not convert) says so.
+  if (!said.isEmpty()) PrintLine(stderr, QStringLiteral("tarnwick: ") + said.join(QLatin1Char(' ')));
+  PrintLine(stdout, path);
+  return 0;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+#include "capture/camera.h"
+
+class CaptureThread;
+
+// What the engine asks of the camera and the shots. Each returns at once; the work
+// happens elsewhere (on the capture thread), and the end of a shot comes back through
+// CaptureEngine::shotFinished().
+struct CaptureActions {
+  std::function<void()> start;  // switching on: reports a stored size that does not convert
+  std::function<void()> warmUp;
+  std::function<void(Camera::Clock::time_point due)> shoot;
+  std::function<void()> release;
+
+  // The actions of a capture thread (whose shotFinished() the owner connects to the engine).
+  static CaptureActions of(CaptureThread& thread);
+};
+
+// Capture without widgets: the switch, the interval, the one-second countdown `Timer1`,
+// the pre-shot grabs, the shot and the test shot. Its state comes from and goes to the
+// settings store; whoever shows it (the main window, or nothing at all) listens to its
+// signals.
+class CaptureEngine : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CaptureEngine(CaptureActions actions, QObject* parent = nullptr);
+
+  // Load: the stored interval, without a click.
+  void loadInterval();
+  // Load: puts the switch into the stored state ("On", "Off", anything else: unchanged).
+  void restoreSwitch(const QString& backupSwitch);
+
+  // The selected row of the interval list (0-based) and its seconds.
+  int intervalRow() const { return intervalRow_; }
+  int GetOftenSeconds() const;
+  // A pick in the interval list: stored, and the count starts afresh.
+  void ListView2_Click(int row);
+
+  void Timer1_Timer();
+  // The switch: "Turn On" switches on, "Turn Off" off.
+  void PushButton4_Click();
+  // The test shot: at once while capture is on.
+  void PushButton2_Click();
+
+  // After "Change Dimension": the timer runs again and, when the switch is on, the
+  // countdown resumes and the camera is made ready.
+  void restoreCapture();
+  // Lets the camera go (the switch keeps its state).
+  void releaseCamera();
+  // A shot started through the actions is over: `path` written, or "" for none.
+  void shotFinished(const QString& path);
+
+  // `Timer1`: it ticks only while enabled with a nonzero period.
+  void setTimerEnabled(bool enabled);
+  void setTimerInterval(int milliseconds);
+  bool timerEnabled() const { return timerEnabled_; }
+  int timerInterval() const { return timerInterval_; }
+  bool isTicking() const { return ticker_.isActive(); }
+
+  bool captureOn() const { return on_; }
+  bool shooting() const { return shooting_; }
+  int oftenSeconds() const { return oftenSeconds_; }
+  int elapsedSeconds() const { return elapsedSeconds_; }
+
+ signals:
+  void statusChanged(const QString& text);        // the status line
+  void progressChanged(int maximum, int value);   // the countdown bar
+  void switchChanged(const QString& caption);     // "Turn On" (off) or "Turn Off" (on)
+  void dimensionShown(const QString& heightCaption, const QString& widthCaption);
+  void shotWritten(const QString& path);
+
+ private:
+  void applyTimer();
+  void takeShot();
+  void setSwitch(bool on);
+
+  CaptureActions actions_;
+  QTimer ticker_;
+  bool on_ = false;
+  bool timerEnabled_ = true;
+  int timerInterval_ = 0;
+  int intervalRow_ = 0;
+  int oftenSeconds_ = 0;
+  int elapsedSeconds_ = 0;
+  bool shooting_ = false;
+};

@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QImageReader>
+#include <QLocale>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+#include <csignal>
+
+#include "support/desktop_session.h"
+#include "support/test_env.h"
+
+// The program without a desktop: no DISPLAY, no WAYLAND_DISPLAY, no Qt platform named.
+class ProgramHeadlessTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void capturesAtTheIntervalAndEndsCleanlyOnSigterm();
+  void aMissingFolderIsOneLinePerShotAndCaptureGoesOn();
+  void oneShotPrintsItsPath_data();
+  void oneShotPrintsItsPath();
+  void oneShotIntoAMissingFolderFails();
+  void aSecondCaptureIsRefused();
+  void theWindowWithoutADisplaySaysSo();
+
+ private:
+  void writeSettings(const QList<QPair<QString, QString>>& values);
+  std::unique_ptr<QProcess> start(const QStringList& arguments);
+  // Runs the program to its end; its exit status, standard output and error.
+  int run(const QStringList& arguments, QString* out, QString* err);
+  QString shots() const { return env_->root() + "/shots"; }
+
+  std::unique_ptr<TestEnvironment> env_;
+};
+
+void ProgramHeadlessTest::init() {
+  env_ = std::make_unique<TestEnvironment>();
+  QVERIFY(QDir().mkpath(shots()));
+  writeSettings({{"Camera", "test"}, {"OftenIndex", "1"}, {"Path", shots() + "/"}});
+}
+
+void ProgramHeadlessTest::cleanup() { env_.reset(); }
+
+void ProgramHeadlessTest::writeSettings(const QList<QPair<QString, QString>>& values) {
+  QSettings file(env_->settingsFile(), QSettings::IniFormat);
+  file.beginGroup("Tarnwick");
+  for (const auto& [key, value] : values) file.setValue(key, value);
+  file.endGroup();
+  file.sync();
+}
+
+std::unique_ptr<QProcess> ProgramHeadlessTest::start(const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_TIME", "LANGUAGE"}) {
+    environment.remove(QLatin1String(name));
+  }
+  environment.insert("LANG", "en_US.UTF-8");
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(environment);
+  process->start(qEnvironmentVariable("TARNWICK_BINARY"), arguments);
+  process->waitForStarted();
+  return process;
+}
+
+int ProgramHeadlessTest::run(const QStringList& arguments, QString* out, QString* err) {
+  const std::unique_ptr<QProcess> process = start(arguments);
+  process->waitForFinished(60000);
+  *out = QString::fromLocal8Bit(process->readAllStandardOutput());
+  *err = QString::fromLocal8Bit(process->readAllStandardError());
+  return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+void ProgramHeadlessTest::capturesAtTheIntervalAndEndsCleanlyOnSigterm() {
+  const QDateTime started = QDateTime::currentDateTime();
+  const std::unique_ptr<QProcess> program = start({"--headless"});
+  const auto files = [&] { return QDir(shots()).entryList(QDir::Files, QDir::Name); };
+  QVERIFY2(DesktopSession::waitFor([&] { return files().size() >= 3; }, 90),
+           qPrintable(files().join(", ") + program->readAllStandardError()));
+
+  QList<QDateTime> taken;
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  for (const QString& name : files()) {
+    QVERIFY2(name.startsWith("SS ") && name.endsWith(".JPG"), qPrintable(name));
+    taken << english.toDateTime(name.mid(3, name.size() - 7), "M d yyyy h mm ss AP");
+    QVERIFY2(taken.last().isValid() && started.secsTo(taken.last()) >= 0, qPrintable(name));
+    QCOMPARE(QImageReader(shots() + "/" + name).size(), QSize(240, 180));
+  }
+  std::sort(taken.begin(), taken.end());
+  // One shot every five seconds: the spacing follows the interval.
+  for (qsizetype i = 1; i < taken.size(); ++i) {
+    const qint64 spacing = taken[i - 1].secsTo(taken[i]);
+    QVERIFY2(spacing >= 4 && spacing <= 8, qPrintable(QString::number(spacing)));
+  }
+
+  ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+  QVERIFY(program->waitForFinished(10000));
+  QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program->exitCode(), 0);
+  QCOMPARE(QDir(shots()).entryList({".*.part"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void ProgramHeadlessTest::aMissingFolderIsOneLinePerShotAndCaptureGoesOn() {
+  writeSettings({{"Path", shots() + "/gone/"}});
+  const std::unique_ptr<QProcess> program = start({"--headless"});
+  QString err;
+  QVERIFY2(DesktopSession::waitFor([&] {
+             err += QString::fromLocal8Bit(program->readAllStandardError());
+             return err.count("Folder does not exist\n") >= 2;
+           }, 60),
+           qPrintable(err));
+  QCOMPARE(program->state(), QProcess::Running);
+  // Once the folder is there, shots follow without a restart.
+  QVERIFY(QDir().mkpath(shots() + "/gone"));
+  QVERIFY(DesktopSession::waitFor([&] { return !QDir(shots() + "/gone").entryList(QDir::Files).isEmpty(); }, 60));
+  program->terminate();
+  QVERIFY(program->waitForFinished(10000));
+  err += QString::fromLocal8Bit(program->readAllStandardError());
+  for (const QString& line : err.split('\n', Qt::SkipEmptyParts)) {
+    QCOMPARE(line, QString("Folder does not exist"));
+  }
+}
+
+void ProgramHeadlessTest::oneShotPrintsItsPath_data() {
+  QTest::addColumn<QString>("output");  // "": the save folder; "folder"; "file.bmp"
+  QTest::addColumn<QByteArray>("format");
+  QTest::newRow("the save folder") << "" << QByteArray("jpeg");
+  QTest::newRow("another folder") << "folder" << QByteArray("jpeg");
+  QTest::newRow("a file") << "file.bmp" << QByteArray("bmp");
+}
+
+void ProgramHeadlessTest::oneShotPrintsItsPath() {
+  QFETCH(QString, output);
+  QFETCH(QByteArray, format);
+  QStringList arguments{"--shot"};
+  QString folder = shots();
+  if (output == "folder") {
+    folder = env_->root() + "/elsewhere";
+    QVERIFY(QDir().mkpath(folder));
+    arguments << "--output" << folder;
+  } else if (!output.isEmpty()) {
+    arguments << "--output" << env_->root() + "/" + output;
+    folder = env_->root();
+  }
+  QString out;
+  QString err;
+  QCOMPARE(run(arguments, &out, &err), 0);
+  const QString path = out.trimmed();
+  QVERIFY2(QFileInfo(path).isFile(), qPrintable(out + err));
+  QCOMPARE(QFileInfo(path).path(), folder);
+  if (!output.isEmpty() && output != "folder") QCOMPARE(path, env_->root() + "/" + output);
+  QCOMPARE(QImageReader(path).format(), format);
+  QCOMPARE(QImageReader(path).size(), QSize(240, 180));
+  QCOMPARE(QDir(folder).entryList({"SS *", "*.bmp"}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void ProgramHeadlessTest::oneShotIntoAMissingFolderFails() {
+  writeSettings({{"Path", shots() + "/gone/"}});
+  QString out;
+  QString err;
+  QVERIFY(run({"--shot"}, &out, &err) != 0);
+  QVERIFY(out.isEmpty());
+  QCOMPARE(err.count('\n'), 1);
+  QVERIFY2(err.contains("Folder does not exist"), qPrintable(err));
+  QVERIFY(QDir(shots()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void ProgramHeadlessTest::aSecondCaptureIsRefused() {
+  const std::unique_ptr<QProcess> first = start({"--headless"});
+  // The first holds the lock once it writes its first shot at the latest.
+  QVERIFY(DesktopSession::waitFor([&] { return !QDir(shots()).entryList(QDir::Files).isEmpty(); }, 60));
+  QString out;
+  QString err;
+  QCOMPARE(run({"--headless"}, &out, &err), 1);
+  QVERIFY2(err.contains("already"), qPrintable(err));
+  QCOMPARE(first->state(), QProcess::Running);
+  first->terminate();
+  QVERIFY(first->waitForFinished(10000));
+}
+
+void ProgramHeadlessTest::theWindowWithoutADisplaySaysSo() {
+  QString out;
+  QString err;
+  QCOMPARE(run({}, &out, &err), 1);
+  QCOMPARE(err.count('\n'), 1);
+  QVERIFY2(err.contains("--headless"), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(ProgramHeadlessTest)
+#include "test_program_headless.moc"

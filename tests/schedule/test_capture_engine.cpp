@@ -1,0 +1,269 @@
+#include <QtTest>
+
+#include "core/settings.h"
+#include "schedule/capture_engine.h"
+#include "schedule/intervals.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+// The engine with actions that only record what is asked of them. Ticks are delivered by
+// calling the handler; a shot ends when the test says so (finishShots), as the capture
+// thread would report it.
+class Fixture {
+ public:
+  explicit Fixture(int storedRow, const QString& backupSwitch = "On") {
+    settings::SaveSetting(Key::OftenIndex, QString::number(storedRow));
+    CaptureActions actions{[this] { log << "start"; }, [this] { log << "grab"; },
+                           [this](Camera::Clock::time_point) {
+                             log << "shot";
+                             if (finishShots) engine->shotFinished({});
+                           },
+                           [this] { log << "release"; }};
+    engine = std::make_unique<CaptureEngine>(actions);
+    QObject::connect(engine.get(), &CaptureEngine::statusChanged, [this](const QString& text) { status = text; });
+    QObject::connect(engine.get(), &CaptureEngine::progressChanged, [this](int maximum, int value) {
+      // As the countdown bar shows it: a value past the maximum is not shown.
+      barMaximum = maximum;
+      if (value <= maximum) barValue = value;
+    });
+    QObject::connect(engine.get(), &CaptureEngine::switchChanged, [this](const QString& text) { caption = text; });
+    QObject::connect(engine.get(), &CaptureEngine::dimensionShown, [this](const QString& h, const QString& w) {
+      dimension = h + " " + w;
+    });
+    engine->loadInterval();
+    engine->restoreSwitch(backupSwitch);
+    log.clear();
+  }
+
+  // One tick, summarised as "status progress/maximum [events]".
+  QString tick() {
+    log.clear();
+    engine->Timer1_Timer();
+    QString line = QString(status).remove("On. Next webcam shot will occur in: ") + " " +
+                   QString::number(barValue) + "/" + QString::number(barMaximum);
+    if (!log.isEmpty()) line += " " + log.join(",");
+    return line;
+  }
+
+  QString status = "On. Next webcam shot will occur in:";
+  QString caption = "Turn On";
+  QString dimension;
+  int barValue = 0;
+  int barMaximum = 100;
+  QStringList log;
+  bool finishShots = true;
+  std::unique_ptr<CaptureEngine> engine;
+};
+
+class CaptureEngineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void intervalSeconds_data();
+  void intervalSeconds();
+  void countdownCycle_data();
+  void countdownCycle();
+  void dayLongIntervalWrapsTheClock();
+  void aPickRestartsTheCount();
+  void offAndOnResumesTheCount();
+  void turnOnShowsTheStoredDimensionAndEnablesTheTimer();
+  void aTickWithTheTimerOffSaysOff();
+  void testShotWhileOffOnlyTellsTheUser();
+  void testShotWhileOnLeavesTheCountdown();
+  void ticksDuringAShotCountOnAndStartNoSecondShot();
+  void aTestShotRunningPastTheIntervalStandsForItsShot();
+  void theSwitchComesBackAsStored_data();
+  void theSwitchComesBackAsStored();
+
+ private:
+  TestEnvironment env_;
+};
+
+void CaptureEngineTest::intervalSeconds_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("seconds");
+  QTest::newRow("first") << "Shot every 5 seconds" << 5;
+  QTest::newRow("minute") << "Shot every 1 minute" << 60;
+  QTest::newRow("hour") << "Shot every 1 hour" << 3600;
+  QTest::newRow("last") << "Shot every 24 hours" << 86400;
+  QTest::newRow("other case") << "shot every 5 seconds" << 0;
+  QTest::newRow("unknown") << "Shot every 3 seconds" << 0;
+}
+
+void CaptureEngineTest::intervalSeconds() {
+  QFETCH(QString, text);
+  QFETCH(int, seconds);
+  QCOMPARE(IntervalSeconds(text), seconds);
+}
+
+void CaptureEngineTest::countdownCycle_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QStringList>("ticks");
+  QTest::newRow("5 seconds") << 1
+                             << QStringList{"00:00:05 1/5 grab", "00:00:04 2/5 grab", "00:00:03 3/5",
+                                            "00:00:02 4/5", "00:00:01 5/5 shot", "00:00:05 1/5 grab"};
+  QTest::newRow("10 seconds") << 2
+                              << QStringList{"00:00:10 1/10", "00:00:09 2/10", "00:00:08 3/10", "00:00:07 4/10",
+                                             "00:00:06 5/10 grab", "00:00:05 6/10 grab",
+                                             "00:00:04 7/10 grab", "00:00:03 8/10", "00:00:02 9/10",
+                                             "00:00:01 10/10 shot", "00:00:10 1/10"};
+}
+
+void CaptureEngineTest::countdownCycle() {
+  QFETCH(int, row);
+  QFETCH(QStringList, ticks);
+  Fixture fixture(row);
+  QStringList seen;
+  for (qsizetype i = 0; i < ticks.size(); ++i) seen << fixture.tick();
+  QCOMPARE(seen, ticks);
+}
+
+void CaptureEngineTest::dayLongIntervalWrapsTheClock() {
+  Fixture fixture(14);
+  QCOMPARE(fixture.tick(), QString("00:00:00 1/86400"));
+  QCOMPARE(fixture.tick(), QString("23:59:59 2/86400"));
+}
+
+void CaptureEngineTest::aPickRestartsTheCount() {
+  Fixture fixture(2);
+  for (int i = 0; i < 4; ++i) fixture.tick();
+  fixture.engine->ListView2_Click(2);
+  QCOMPARE(fixture.engine->elapsedSeconds(), 0);
+  QCOMPARE(settings::GetSetting(Key::OftenIndex), QString("3"));
+  QCOMPARE(fixture.tick(), QString("00:00:30 1/30"));
+}
+
+void CaptureEngineTest::offAndOnResumesTheCount() {
+  Fixture fixture(2);
+  for (int i = 0; i < 7; ++i) fixture.tick();
+  fixture.log.clear();
+  fixture.engine->PushButton4_Click();
+  QCOMPARE(fixture.caption, QString("Turn On"));
+  QCOMPARE(fixture.status, QString("Off."));
+  QVERIFY(!fixture.engine->isTicking());
+  QCOMPARE(settings::GetSetting(Key::BackupSwitch), QString("Off"));
+  QCOMPARE(fixture.log, QStringList{"release"});
+
+  fixture.log.clear();
+  fixture.engine->PushButton4_Click();
+  QCOMPARE(fixture.caption, QString("Turn Off"));
+  QCOMPARE(fixture.status, QString("On. Next Webcam Shot will occur in:"));
+  QVERIFY(fixture.engine->isTicking());
+  QCOMPARE(settings::GetSetting(Key::BackupSwitch), QString("On"));
+  QCOMPARE(fixture.log, QStringList{"start"});
+  QCOMPARE(fixture.tick(), QString("00:00:03 8/10"));
+}
+
+void CaptureEngineTest::turnOnShowsTheStoredDimensionAndEnablesTheTimer() {
+  Fixture fixture(2, "Off");
+  settings::SaveSetting(Key::Height, "480");
+  settings::SaveSetting(Key::Width, "640");
+  fixture.engine->setTimerEnabled(false);  // as "Change Dimension" leaves it
+  fixture.engine->PushButton4_Click();
+  QCOMPARE(fixture.dimension, QString("Height: 480 Width: 640"));
+  QVERIFY(fixture.engine->timerEnabled());
+  QCOMPARE(fixture.engine->timerInterval(), 1000);
+  QVERIFY(fixture.engine->isTicking());
+}
+
+void CaptureEngineTest::aTickWithTheTimerOffSaysOff() {
+  Fixture fixture(2, "Off");
+  fixture.status = "something else";
+  fixture.tick();
+  QCOMPARE(fixture.status, QString("Off."));
+  QCOMPARE(fixture.engine->elapsedSeconds(), 0);
+  QVERIFY(fixture.log.isEmpty());
+}
+
+void CaptureEngineTest::testShotWhileOffOnlyTellsTheUser() {
+  RecordingMessages boxes;
+  Fixture fixture(2, "Off");
+  fixture.engine->PushButton2_Click();
+  QCOMPARE(boxes.shown.size(), 1);
+  QCOMPARE(boxes.shown[0].text,
+           QString("You need to turn ON the camera, then press the 'Turn On' button to again to start capturing"));
+  QCOMPARE(boxes.shown[0].icon, UserMessages::Icon::None);
+  QVERIFY(fixture.log.isEmpty());
+}
+
+void CaptureEngineTest::testShotWhileOnLeavesTheCountdown() {
+  RecordingMessages boxes;
+  Fixture fixture(2);
+  for (int i = 0; i < 3; ++i) fixture.tick();
+  fixture.log.clear();
+  fixture.engine->PushButton2_Click();
+  QCOMPARE(fixture.log, QStringList({"shot"}));
+  QCOMPARE(fixture.engine->elapsedSeconds(), 3);
+  QCOMPARE(fixture.barValue, 3);
+  QVERIFY(boxes.shown.isEmpty());
+}
+
+void CaptureEngineTest::ticksDuringAShotCountOnAndStartNoSecondShot() {
+  Fixture fixture(1);
+  fixture.finishShots = false;  // the shot waits for its frame, or its box is open
+  QStringList seen;
+  for (int i = 0; i < 5; ++i) seen << fixture.tick();
+  QCOMPARE(seen.last(), QString("00:00:01 5/5 shot"));
+  QVERIFY(fixture.engine->shooting());
+  // Ticks go on counting; the grabs and the shot of the next interval are left to the
+  // running shot, which stands for it when the interval runs out again.
+  QStringList during;
+  for (int i = 0; i < 5; ++i) during << fixture.tick();
+  QCOMPARE(during, QStringList({"00:00:05 1/5", "00:00:04 2/5", "00:00:03 3/5", "00:00:02 4/5",
+                                "00:00:01 5/5"}));
+  QCOMPARE(fixture.engine->elapsedSeconds(), 0);
+  fixture.engine->shotFinished({});
+  QVERIFY(!fixture.engine->shooting());
+  QCOMPARE(fixture.tick(), QString("00:00:05 1/5 grab"));
+}
+
+void CaptureEngineTest::aTestShotRunningPastTheIntervalStandsForItsShot() {
+  Fixture fixture(1);
+  for (int i = 0; i < 3; ++i) fixture.tick();
+  fixture.finishShots = false;
+  fixture.log.clear();
+  fixture.engine->PushButton2_Click();
+  QCOMPARE(fixture.log, QStringList({"shot"}));
+  // A second press while it runs starts nothing.
+  fixture.log.clear();
+  fixture.engine->PushButton2_Click();
+  QVERIFY(fixture.log.isEmpty());
+  QCOMPARE(fixture.tick(), QString("00:00:02 4/5"));
+  QCOMPARE(fixture.tick(), QString("00:00:01 5/5"));
+  QCOMPARE(fixture.engine->elapsedSeconds(), 0);
+  fixture.engine->shotFinished({});
+  fixture.finishShots = true;
+  QCOMPARE(fixture.tick(), QString("00:00:05 1/5 grab"));
+}
+
+void CaptureEngineTest::theSwitchComesBackAsStored_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<bool>("on");
+  QTest::addColumn<bool>("ticking");
+  QTest::addColumn<QStringList>("log");
+  QTest::newRow("On") << "On" << true << true << QStringList{"start"};
+  QTest::newRow("Off") << "Off" << false << false << QStringList{};
+  QTest::newRow("anything else") << "maybe" << false << false << QStringList{};
+}
+
+void CaptureEngineTest::theSwitchComesBackAsStored() {
+  QFETCH(QString, stored);
+  QFETCH(bool, on);
+  QFETCH(bool, ticking);
+  QFETCH(QStringList, log);
+  settings::SaveSetting(Key::OftenIndex, "2");
+  settings::SaveSetting(Key::BackupSwitch, stored);
+  QStringList seen;
+  CaptureEngine engine({[&] { seen << "start"; }, [&] { seen << "grab"; },
+                        [&](Camera::Clock::time_point) { seen << "shot"; }, [&] { seen << "release"; }});
+  engine.loadInterval();
+  engine.restoreSwitch(stored);
+  QCOMPARE(engine.captureOn(), on);
+  QCOMPARE(engine.isTicking(), ticking);
+  QCOMPARE(seen, log);
+  QCOMPARE(settings::GetSetting(Key::BackupSwitch), stored);
+}
+
+QTEST_GUILESS_MAIN(CaptureEngineTest)
+#include "test_capture_engine.moc"
