@@ -12,13 +12,6 @@ constexpr const char* kTestPicture =
     "videotestsrc is-live=true pattern=ball animation-mode=wall-time ! "
     "capsfilter caps=video/x-raw,format=YUY2,width=640,height=480,framerate=30/1";
 
-bool IsAddress(const QString& camera) {
-  for (const char* scheme : {"rtsp://", "http://", "https://", "file://"}) {
-    if (camera.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return true;
-  }
-  return false;
-}
-
 GstElement* MakeElement(const char* factory, QString* error) {
   GstElement* element = gst_element_factory_make(factory, nullptr);
   if (!element) *error = QStringLiteral("the GStreamer element %1 is missing").arg(factory);
@@ -72,10 +65,17 @@ CameraInput AddressInput(const QString& address, QString* error) {
 
 }  // namespace
 
+bool IsCameraAddress(const QString& camera) {
+  for (const char* scheme : {"rtsp://", "http://", "https://", "file://"}) {
+    if (camera.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
 CameraInput MakeCameraInput(const QString& camera, QString* error) {
   if (camera == QLatin1String("test")) return InputFromLaunch(QString::fromLatin1(kTestPicture), error);
   if (camera.startsWith(QLatin1String("/dev/"))) return PathInput(camera, error);
-  if (IsAddress(camera)) return AddressInput(camera, error);
+  if (IsCameraAddress(camera)) return AddressInput(camera, error);
   return DeviceInput(camera, error);
 }
 

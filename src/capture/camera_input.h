@@ -34,5 +34,8 @@ struct CameraInput {
 // A null element with `error` set when it is missing; never another camera instead.
 CameraInput MakeCameraInput(const QString& camera, QString* error);
 
+// Whether the setting "Camera" names a network camera or a video file.
+bool IsCameraAddress(const QString& camera);
+
 // An input from a GStreamer launch description (e.g. "videotestsrc ! video/x-raw,format=NV12").
 CameraInput InputFromLaunch(const QString& description, QString* error);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -18,6 +19,12 @@ class MessageBoxes : public UserMessages {
   }
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
     return QFileDialog::getExistingDirectory(owner, title, start);
+  }
+  QString askText(QWidget* owner, const QString& title, const QString& label,
+                  const QString& start) override {
+    bool answered = false;
+    const QString text = QInputDialog::getText(owner, title, label, QLineEdit::Normal, start, &answered);
+    return answered ? text : QString();
   }
 };
 

@@ -296,9 +296,9 @@ void GstCameraTest::theModeFollowsTheDimension() {
 }
 
 void GstCameraTest::aVideoFilePlaysAsACamera() {
-  const QString video = env_.root() + "/recording.avi";
+  const QString video = env_.root() + "/garden film.avi";
   QVERIFY(WriteVideo(video, Qt::green));
-  GstCamera camera(QUrl::fromLocalFile(video).toString());
+  GstCamera camera(QUrl::fromLocalFile(video).toString(QUrl::FullyEncoded));
   const Grab first = camera.grab(Clock::now(), 20s);
   QCOMPARE(first.error, QString());
   QCOMPARE(first.frame.size(), QSize(320, 240));
