@@ -10,12 +10,11 @@
 #include "app/headless.h"
 #include "app/one_shot.h"
 #include "app/single_instance.h"
-#include "capture/gst_camera.h"
-#include "core/settings.h"
+#include "capture/stored_camera.h"
 
 namespace {
 
-std::unique_ptr<Camera> StoredCamera() { return std::make_unique<GstCamera>(settings::GetSetting(settings::Key::Camera)); }
+std::unique_ptr<Camera> MakeCamera() { return std::make_unique<StoredCamera>(); }
 
 bool HasGraphicalSession() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -40,7 +39,7 @@ int RunWindow(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
   // Only closing the main window ends the program, not closing a box while it is in the tray.
   QApplication::setQuitOnLastWindowClosed(false);
-  Form1 form(StoredCamera());
+  Form1 form(MakeCamera());
   form.Form_Load();
   // Closed while the splash was up: the load ran to its end, and so does the program.
   if (form.closed()) return 0;
@@ -73,13 +72,13 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(headless) || parser.isSet(shot)) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    if (parser.isSet(shot)) return RunShot(StoredCamera(), parser.value(output));
+    if (parser.isSet(shot)) return RunShot(MakeCamera(), parser.value(output));
     SingleInstance instance(SingleInstance::Mode::Headless);
     if (!instance.acquired()) {
       std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
       return 1;
     }
-    return RunHeadless(StoredCamera());
+    return RunHeadless(MakeCamera());
   }
   return RunWindow(argc, argv);
 }

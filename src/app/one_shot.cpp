@@ -18,6 +18,7 @@ class CollectedMessages : public UserMessages {
   void errorBox(const QString& text) override { add(text); }
   void message(const QString& text, Icon) override { add(text); }
   QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
   QStringList texts;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QSet>
 #include <QThread>
@@ -24,6 +25,12 @@ class MessageBoxes : public UserMessages {
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
     return QFileDialog::getExistingDirectory(owner, title, start);
   }
+  QString askText(QWidget* owner, const QString& title, const QString& label,
+                  const QString& start) override {
+    bool answered = false;
+    const QString text = QInputDialog::getText(owner, title, label, QLineEdit::Normal, start, &answered);
+    return answered ? text : QString();
+  }
 
  private:
   void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -45,6 +52,7 @@ class StandardErrorLines : public UserMessages {
   void errorBox(const QString& text) override { print(text); }
   void message(const QString& text, Icon) override { print(text); }
   QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
  private:
   static void print(QString text) {
@@ -72,6 +80,7 @@ class ToMainThread : public UserMessages {
     post([text, icon] { inUse().message(text, icon); });
   }
   QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
  private:
   template <typename Call>

@@ -18,6 +18,9 @@ class UserMessages {
   // The desktop's folder picker, starting at `start`; the chosen folder, or "" when the
   // user cancels. Only from the window's thread.
   virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+  // A one-line question with `start` filled in; the answer, or "" when the user cancels.
+  virtual QString askText(QWidget* owner, const QString& title, const QString& label,
+                          const QString& start) = 0;
 };
 
 // The boxes in use: real message boxes unless a test or the command line has installed

@@ -71,3 +71,10 @@ QString RecordingMessages::chooseFolder(QWidget*, const QString& title, const QS
   pickerTitles << title;
   return chosenFolder;
 }
+
+QString RecordingMessages::askText(QWidget*, const QString& title, const QString&,
+                                   const QString& start) {
+  questions.append({title, start});
+  if (onShow) onShow();
+  return textAnswer;
+}

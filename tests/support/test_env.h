@@ -56,9 +56,19 @@ class RecordingMessages : public UserMessages {
   void message(const QString& text, Icon icon) override;
   // Records the picker's title and answers with `chosenFolder`.
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+  // Records the question and answers with `textAnswer`.
+  QString askText(QWidget* owner, const QString& title, const QString& label,
+                  const QString& start) override;
+
+  struct Question {
+    QString title;
+    QString start;
+  };
 
   QList<Shown> shown;
   QString chosenFolder;
   QStringList pickerTitles;
+  QString textAnswer;
+  QList<Question> questions;
   std::function<void()> onShow;
 };

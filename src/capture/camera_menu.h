@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+
+#include "capture/camera_devices.h"
+
+class QActionGroup;
+class QThread;
+
+// The "Camera" menu: the cameras found each time it opens, the test picture, and a network
+// camera or video file asked for by its address. The current choice is checked; a new one is
+// stored in the setting "Camera" and announced by cameraChosen(). The items are built afresh
+// from the setting whenever the menu opens.
+class CameraMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  explicit CameraMenu(QWidget* parent = nullptr);
+  ~CameraMenu() override;
+
+ signals:
+  void cameraChosen(const QString& camera);
+
+ private:
+  // Shows what is known and looks for cameras off the window's thread; the menu fills in
+  // when they are found.
+  void lookForCameras();
+  void rebuild();
+  QAction* addChoice(const QString& text, const QString& camera, bool checked);
+  void choose(const QString& camera);
+  void askForAddress();
+
+  QActionGroup* choices_;
+  QList<CameraEntry> cameras_;
+  bool listed_ = false;
+  QPointer<QThread> lookup_;
+};

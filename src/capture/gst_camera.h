@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "capture/camera.h"
+#include "capture/frame_slot.h"
+
+class CameraStream;
+
+// The camera over GStreamer. Opening it starts a stream whose frames are only counted until
+// one is taken; only that one is decoded. A stream that is still starting when a grab's wait
+// runs out is kept for the next grab; one that failed (error, end, silence) is let go and
+// the next call opens the camera afresh. Failures are logged once per change of reason.
+class GstCamera : public Camera {
+ public:
+  // The camera that the text of the setting "Camera" names (see MakeCameraInput). Its mode is
+  // chosen at each opening for the settings "Width" and "Height".
+  explicit GstCamera(QString camera);
+  // A camera whose pictures come from a GStreamer launch description, e.g.
+  // "videotestsrc is-live=true ! video/x-raw,width=320,height=240".
+  static std::unique_ptr<GstCamera> FromLaunch(QString description);
+
+  ~GstCamera() override;
+  GstCamera(const GstCamera&) = delete;
+  GstCamera& operator=(const GstCamera&) = delete;
+
+  QString warmUp() override;
+  Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override;
+  void release() override;
+  void cancel() override;
+
+ private:
+  GstCamera(QString text, bool launch);
+  // Keeps a healthy stream, else opens one: "" or why it cannot be opened.
+  QString open();
+  void closeStream();
+  // Logs a failure when its reason differs from the last one logged; "" marks a success.
+  void note(const QString& reason);
+
+  const QString text_;
+  const bool launch_;
+  FrameSlot slot_;
+  std::unique_ptr<CameraStream> stream_;
+  QString noted_;
+};

@@ -1,0 +1,34 @@
+#include "capture/stored_camera.h"
+
+#include "capture/gst_camera.h"
+#include "core/settings.h"
+
+StoredCamera::StoredCamera() = default;
+StoredCamera::~StoredCamera() = default;
+
+GstCamera& StoredCamera::current() {
+  const QString choice = settings::GetSetting(settings::Key::Camera);
+  if (!camera_ || choice != choice_) {
+    auto chosen = std::make_unique<GstCamera>(choice);
+    const QMutexLocker lock(&mutex_);
+    if (camera_) camera_->release();
+    camera_ = std::move(chosen);
+    choice_ = choice;
+  }
+  return *camera_;
+}
+
+QString StoredCamera::warmUp() { return current().warmUp(); }
+
+Grab StoredCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
+  return current().grab(due, wait);
+}
+
+void StoredCamera::release() {
+  if (camera_) camera_->release();
+}
+
+void StoredCamera::cancel() {
+  const QMutexLocker lock(&mutex_);
+  if (camera_) camera_->cancel();
+}
