@@ -37,7 +37,9 @@ class ProgramCopy {
   bool copied_ = false;
 };
 
-const QSize kMainWindow(536, 529);
+// The main window: the 536x529 design area below a menu bar.
+constexpr int kMainWidth = 536;
+constexpr int kDesignHeight = 529;
 
 QByteArray png(QSize size, const QColor& colour) {
   QImage picture(size, QImage::Format_RGB32);
@@ -66,6 +68,7 @@ class ProgramOptionalFilesTest : public QObject {
  private:
   static QSize windowSize(DesktopSession& session, const QString& window);
   static QStringList windowsOfSize(DesktopSession& session, QSize size);
+  static QStringList mainWindows(DesktopSession& session);
   static QImage windowPicture(DesktopSession& session, const QString& window);
   static QString startAndFindMainWindow(DesktopSession& session, const ProgramCopy& copy);
 };
@@ -87,6 +90,15 @@ QStringList ProgramOptionalFilesTest::windowsOfSize(DesktopSession& session, QSi
   return found;
 }
 
+QStringList ProgramOptionalFilesTest::mainWindows(DesktopSession& session) {
+  QStringList found;
+  for (const QString& window : session.visibleWindows("Tarnwick")) {
+    const QSize size = windowSize(session, window);
+    if (size.width() == kMainWidth && size.height() > kDesignHeight) found << window;
+  }
+  return found;
+}
+
 QImage ProgramOptionalFilesTest::windowPicture(DesktopSession& session, const QString& window) {
   QProcess import;
   import.setProcessEnvironment(session.processEnvironment());
@@ -99,7 +111,7 @@ QString ProgramOptionalFilesTest::startAndFindMainWindow(DesktopSession& session
   session.startProgram(copy.binary());
   QString window;
   DesktopSession::waitFor([&] {
-    window = windowsOfSize(session, kMainWindow).value(0);
+    window = mainWindows(session).value(0);
     return !window.isEmpty();
   });
   return window;
@@ -140,7 +152,7 @@ void ProgramOptionalFilesTest::splash() {
     const QString splashWindow = windowsOfSize(session, splashSize).value(0);
     const bool splashVisible = !splashWindow.isEmpty();
     if (splashVisible) splashFrame = session.run("xprop", {"-id", splashWindow, "_NET_FRAME_EXTENTS"});
-    const bool mainVisible = !windowsOfSize(session, kMainWindow).isEmpty();
+    const bool mainVisible = !mainWindows(session).isEmpty();
     if (splashVisible && !splashSeen) splashTime.start();
     if (splashVisible) splashShownMs = splashTime.elapsed();
     splashSeen = splashSeen || splashVisible;
@@ -181,7 +193,7 @@ void ProgramOptionalFilesTest::skin() {
   QColor seen;
   const bool painted = DesktopSession::waitFor([&] {
     const QImage picture = windowPicture(session, window);
-    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - 529 + 3);
+    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - kDesignHeight + 3);
     return seen == background;
   });
   QVERIFY2(painted, qPrintable(seen.name()));
@@ -198,7 +210,7 @@ void ProgramOptionalFilesTest::check3WritesTheEntryForTheCopy() {
 
   // Check3's box: Frame6 at (120, 5970) twips, Check3 at (240, 300) inside it, 15 twips a
   // pixel, in the design area below the menu bar (the window's lower 529 pixels).
-  const int designTop = windowPicture(session, window).height() - 529;
+  const int designTop = windowPicture(session, window).height() - kDesignHeight;
   QVERIFY(designTop > 0);
   const QPoint check3Box(120 / 15 + 240 / 15 + 8, designTop + 5970 / 15 + 300 / 15 + 9);
   const auto clickCheck3 = [&] {
