@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "core/error_report.h"
 #include "core/fonts.h"
@@ -34,6 +36,7 @@
 #include "dimensions/dimension_frame.h"
 #include "dimensions/form2.h"
 #include "app/schedule_binding.h"
+#include "capture/camera_menu.h"
 #include "capture/camera.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
@@ -60,8 +63,19 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   // The menu bar sits above the design area; every control keeps its design place in it.
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName(QStringLiteral("MenuBar"));
-  cameraMenu_ = menuBar_->addMenu(QStringLiteral("&Camera"));
+  auto* cameraMenu = new CameraMenu(this);
+  cameraMenu->setObjectName(QStringLiteral("CameraMenu"));
+  cameraMenu->setTitle(QStringLiteral("&Camera"));
+  menuBar_->addMenu(cameraMenu);
   shotsMenu_ = menuBar_->addMenu(QStringLiteral("&Shots"));
+  shotsMenu_->setObjectName(QStringLiteral("ShotsMenu"));
+  shotsMenu_->addAction(QStringLiteral("Open Shots Folder"), this, [this] {
+    if (!IsDirectory(Text1->text())) {
+      userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None);
+      return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Text1->text()));
+  });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, design.width(), menuHeight);

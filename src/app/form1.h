@@ -76,7 +76,6 @@ class Form1 : public QWidget, public DimensionHost {
   bool trayHidden_ = false;
 
   QMenuBar* menuBar_;
-  QMenu* cameraMenu_;
   QMenu* shotsMenu_;
   QWidget* body_;  // the design area below the menu bar
   QGroupBox* Frame1;
