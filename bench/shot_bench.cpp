@@ -29,8 +29,11 @@ class PrintedMessages : public UserMessages {
  public:
   void errorBox(const QString& text) override { Print(text); }
   void message(const QString& text, Icon) override { Print(text); }
-  // The benchmark picks no folder.
+  // The benchmark picks no folder and no file.
   QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   int shown = 0;
 
  private:

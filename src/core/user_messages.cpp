@@ -19,6 +19,11 @@ class MessageBoxes : public UserMessages {
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
     return QFileDialog::getExistingDirectory(owner, title, start);
   }
+  QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter) override {
+    return QFileDialog::getSaveFileName(owner, title, start, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+  }
 };
 
 MessageBoxes realBoxes;

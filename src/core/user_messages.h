@@ -18,6 +18,11 @@ class UserMessages {
   // The desktop's folder picker, starting at `start`; the chosen folder, or "" when the
   // user cancels.
   virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+  // The desktop's picker of a file to write, starting at `start` and showing the files that
+  // `filter` names ("WebM (*.webm)"); the chosen path, or "" when the user cancels. It does
+  // not ask about an existing file: the caller decides.
+  virtual QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                                 const QString& filter) = 0;
 };
 
 // The boxes in use: real message boxes unless a test has installed its own.

@@ -71,3 +71,9 @@ QString RecordingMessages::chooseFolder(QWidget*, const QString& title, const QS
   pickerTitles << title;
   return chosenFolder;
 }
+
+QString RecordingMessages::chooseSaveFile(QWidget*, const QString& title, const QString&,
+                                          const QString&) {
+  pickerTitles << title;
+  return chosenFile;
+}

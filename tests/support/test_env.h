@@ -56,9 +56,13 @@ class RecordingMessages : public UserMessages {
   void message(const QString& text, Icon icon) override;
   // Records the picker's title and answers with `chosenFolder`.
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+  // Records the picker's title and answers with `chosenFile`.
+  QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter) override;
 
   QList<Shown> shown;
   QString chosenFolder;
+  QString chosenFile;
   QStringList pickerTitles;
   std::function<void()> onShow;
 };
