@@ -1,3 +1,5 @@
+#include <gst/gst.h>
+
 #include <QtTest>
 
 #include "film_probe.h"
@@ -50,6 +52,12 @@ QList<int> FramesOf(const QString& film, QString* problem) {
     }
   }
   return numbers;
+}
+
+bool ElementInstalled(const char* name) {
+  GstElementFactory* factory = gst_element_factory_find(name);
+  if (factory) gst_object_unref(factory);
+  return factory != nullptr;
 }
 
 QList<int> Upto(int count) {
@@ -124,6 +132,9 @@ void MakeFilmTest::filmsEveryShotInTimeOrder() {
 void MakeFilmTest::mp4WhereH264IsInstalled() {
   if (!InstalledFilmFormats().contains(FilmFormat::Mp4)) {
     QSKIP("no GStreamer H.264 encoder is installed here");
+  }
+  if (!ElementInstalled("avdec_h264") && !ElementInstalled("openh264dec")) {
+    QSKIP("no GStreamer H.264 decoder is installed here to read the film back");
   }
   Series series;
   const std::atomic<bool> cancel{false};

@@ -67,6 +67,7 @@ class TimelapseDialogTest : public QObject {
   void initTestCase() { QLocale::setDefault(QLocale("en_US")); }
   void showsTheShotsAndTheDefaults();
   void theFilmIsNamedAfterTheChosenShots();
+  void theFormatChangesTheExtension();
   void thePickerChoosesTheFile();
   void okRefusesABadField_data();
   void okRefusesABadField();
@@ -117,6 +118,22 @@ void TimelapseDialogTest::theFilmIsNamedAfterTheChosenShots() {
   opened.type(opened.output(), "mine.webm");
   opened.field<QDateTimeEdit>("toTime")->setDateTime(kLast);
   QCOMPARE(opened.output()->text(), QString("mine.webm"));
+}
+
+void TimelapseDialogTest::theFormatChangesTheExtension() {
+  if (!InstalledFilmFormats().contains(FilmFormat::Mp4)) {
+    QSKIP("only WebM can be made here");
+  }
+  Opened opened;
+  QVERIFY(opened.read());
+  auto* format = opened.field<QComboBox>("format");
+  format->setCurrentIndex(format->findText("MP4"));
+  QCOMPARE(
+      opened.output()->text(),
+      QString("%1/Time-lapse 2026-12-31 20-00-00 to 2027-01-01 04-00-00.mp4").arg(opened.shots));
+  opened.type(opened.output(), "/films/mine.mp4");
+  format->setCurrentIndex(format->findText("WebM"));
+  QCOMPARE(opened.output()->text(), QString("/films/mine.webm"));
 }
 
 void TimelapseDialogTest::thePickerChoosesTheFile() {
