@@ -28,9 +28,6 @@ class PrintedMessages : public UserMessages {
  public:
   void errorBox(const QString& text) override { Print(text); }
   void message(const QString& text, Icon) override { Print(text); }
-  // The benchmark picks no folder and answers no question.
-  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   int shown = 0;
 
  private:

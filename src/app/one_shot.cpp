@@ -17,8 +17,6 @@ class CollectedMessages : public UserMessages {
  public:
   void errorBox(const QString& text) override { add(text); }
   void message(const QString& text, Icon) override { add(text); }
-  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
   QStringList texts;
 

@@ -32,6 +32,12 @@ class MessageBoxes : public UserMessages {
     return answered ? text : QString();
   }
 
+  QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter) override {
+    return QFileDialog::getSaveFileName(owner, title, start, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+  }
+
  private:
   void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
     const QString key = title + QLatin1Char('\n') + text;
@@ -51,8 +57,6 @@ class StandardErrorLines : public UserMessages {
  public:
   void errorBox(const QString& text) override { print(text); }
   void message(const QString& text, Icon) override { print(text); }
-  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
  private:
   static void print(QString text) {
@@ -79,8 +83,6 @@ class ToMainThread : public UserMessages {
   void message(const QString& text, Icon icon) override {
     post([text, icon] { inUse().message(text, icon); });
   }
-  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-  QString askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 
  private:
   template <typename Call>
@@ -92,6 +94,12 @@ class ToMainThread : public UserMessages {
 ToMainThread toMainThread;
 
 }  // namespace
+
+QString UserMessages::chooseFolder(QWidget*, const QString&, const QString&) { return {}; }
+
+QString UserMessages::askText(QWidget*, const QString&, const QString&, const QString&) { return {}; }
+
+QString UserMessages::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) { return {}; }
 
 UserMessages& userMessages() {
   const QCoreApplication* application = QCoreApplication::instance();

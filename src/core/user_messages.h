@@ -15,12 +15,20 @@ class UserMessages {
   virtual void errorBox(const QString& text) = 0;
   // A plain box under the application's title with one OK button.
   virtual void message(const QString& text, Icon icon) = 0;
+  // The pickers and questions below ask a person, only from the window's thread; where
+  // there is nobody to ask, nothing is chosen ("").
+
   // The desktop's folder picker, starting at `start`; the chosen folder, or "" when the
-  // user cancels. Only from the window's thread.
-  virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+  // user cancels.
+  virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& start);
   // A one-line question with `start` filled in; the answer, or "" when the user cancels.
   virtual QString askText(QWidget* owner, const QString& title, const QString& label,
-                          const QString& start) = 0;
+                          const QString& start);
+  // The desktop's picker of a file to write, starting at `start` and showing the files that
+  // `filter` names ("WebM (*.webm)"); the chosen path, or "" when the user cancels. It does
+  // not ask about an existing file: the caller decides.
+  virtual QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                                 const QString& filter);
 };
 
 // The boxes in use: real message boxes unless a test or the command line has installed

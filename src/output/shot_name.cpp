@@ -1,6 +1,7 @@
 #include "output/shot_name.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -35,6 +36,35 @@ QString GeneralFormat(const QString& format) {
   return result.trimmed();
 }
 
+// A format whose text has been through ShotBaseName's changes; quoted text changes too, as
+// the built name's does.
+QString ShotFormat(QString format) {
+  format.replace(QChar(0x202F), QLatin1Char(' '));
+  format.replace(QChar(0x00A0), QLatin1Char(' '));
+  format.replace(QLatin1Char('/'), QLatin1Char(' '));
+  format.replace(QLatin1Char(':'), QLatin1Char(' '));
+  return format;
+}
+
+const QString kSortableFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+
+// The time a base name (no copy number, no extension) tells in either style; invalid when
+// none. A parse counts only when the time builds the very same name again, so that stray
+// blanks, missing zeros or out-of-range numbers are not shots.
+QDateTime BaseNameTime(const QString& baseName, const QLocale& locale) {
+  const QString prefix = QStringLiteral("SS ");
+  if (!baseName.startsWith(prefix)) return {};
+  const QString stamp = baseName.mid(prefix.size());
+  const QDateTime sortable = QDateTime::fromString(stamp, kSortableFormat);
+  if (sortable.isValid() && SortableShotBaseName(sortable) == baseName) return sortable;
+  const QString dateFormat = ShotFormat(GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
+  const QString timeFormat = ShotFormat(GeneralFormat(locale.timeFormat(QLocale::LongFormat)));
+  QDateTime regional = locale.toDateTime(stamp, dateFormat + QLatin1Char(' ') + timeFormat);
+  if (!regional.isValid()) regional = QDateTime(locale.toDate(stamp, dateFormat), QTime(0, 0));
+  if (regional.isValid() && ShotBaseName(regional, locale) == baseName) return regional;
+  return {};
+}
+
 }  // namespace
 
 QString GeneralDateText(const QDateTime& when, const QLocale& locale) {
@@ -56,6 +86,22 @@ QString ShotBaseName(const QDateTime& when, const QLocale& locale) {
   stamp.replace(QLatin1Char('/'), QLatin1Char(' '));
   stamp.replace(QLatin1Char(':'), QLatin1Char(' '));
   return QStringLiteral("SS ") + stamp;
+}
+
+QString SortableShotBaseName(const QDateTime& when) {
+  return QStringLiteral("SS ") + when.toString(kSortableFormat);
+}
+
+std::optional<QDateTime> ShotTimeFromName(const QString& fileName, const QLocale& locale) {
+  static const QRegularExpression shot(
+      QStringLiteral(R"(^(SS .+?)(?: \(([1-9][0-9]*)\))?\.(?:JPG|BMP)$)"));
+  const QRegularExpressionMatch match = shot.match(fileName);
+  if (!match.hasMatch()) return std::nullopt;
+  // FreeShotPath numbers copies from 2.
+  if (match.hasCaptured(2) && match.captured(2) == QLatin1String("1")) return std::nullopt;
+  const QDateTime when = BaseNameTime(match.captured(1), locale);
+  if (!when.isValid()) return std::nullopt;
+  return when;
 }
 
 QString JoinFolder(const QString& folder, const QString& fileName) {

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // The locale's general date form of a local date and time: the short date with a four-digit
 // year, a blank and the long time without a time-zone name; the date alone at exactly
 // midnight.
@@ -12,6 +14,17 @@ QString GeneralDateText(const QDateTime& when, const QLocale& locale);
 // "SS " + the general date text with every "/" and then every ":" as a blank, without the
 // extension: "SS 5 20 2013 3 04 05 PM" in en_US.
 QString ShotBaseName(const QDateTime& when, const QLocale& locale);
+
+// "SS " + the date and time as "yyyy-MM-dd HH-mm-ss", without the extension:
+// "SS 2026-12-12 16-22-33". Such names sort by time as plain text.
+QString SortableShotBaseName(const QDateTime& when);
+
+// The local date and time that a shot file's name tells, in either name style: the name
+// ShotBaseName builds in `locale` (the date alone means midnight) or SortableShotBaseName's,
+// then an optional copy number " (2)", " (3)", ..., then ".JPG" or ".BMP". Nothing for any
+// other name.
+std::optional<QDateTime> ShotTimeFromName(const QString& fileName,
+                                          const QLocale& locale = QLocale());
 
 // The folder and a file name joined by exactly one "/".
 QString JoinFolder(const QString& folder, const QString& fileName);

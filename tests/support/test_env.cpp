@@ -78,3 +78,9 @@ QString RecordingMessages::askText(QWidget*, const QString& title, const QString
   if (onShow) onShow();
   return textAnswer;
 }
+
+QString RecordingMessages::chooseSaveFile(QWidget*, const QString& title, const QString&,
+                                          const QString&) {
+  pickerTitles << title;
+  return chosenFile;
+}

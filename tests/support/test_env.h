@@ -59,6 +59,9 @@ class RecordingMessages : public UserMessages {
   // Records the question and answers with `textAnswer`.
   QString askText(QWidget* owner, const QString& title, const QString& label,
                   const QString& start) override;
+  // Records the picker's title and answers with `chosenFile`.
+  QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
+                         const QString& filter) override;
 
   struct Question {
     QString title;
@@ -67,6 +70,7 @@ class RecordingMessages : public UserMessages {
 
   QList<Shown> shown;
   QString chosenFolder;
+  QString chosenFile;
   QStringList pickerTitles;
   QString textAnswer;
   QList<Question> questions;

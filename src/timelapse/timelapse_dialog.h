@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "timelapse/shot_list.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QThread;
+
+// "Make Time-lapse Video": which shots of the save folder (all, or from one date and time to
+// another), the frames per second, the format (only those installed) and the film file. The
+// folder is read off the window's thread; OK is enabled once it has been read.
+class TimelapseDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  TimelapseDialog(const QString& saveFolder, QWidget* parent = nullptr);
+  ~TimelapseDialog() override;
+
+  // OK: refuses a bad field with a message that names it (the dialog stays open); otherwise
+  // starts the film beside a progress window and closes.
+  void accept() override;
+
+ private:
+  void ShowShots();
+  QList<ShotFile> ChosenShots() const;
+  void SuggestOutput();
+  void FormatChanged();
+  void Browse();
+  void Refuse(QWidget* field, const QString& text);
+
+  QString folder_;
+  QThread* listing_;
+  QList<ShotFile> listed_;
+  bool outputTyped_ = false;
+
+  QLabel* summary_;
+  QRadioButton* allShots_;
+  QRadioButton* someShots_;
+  QDateTimeEdit* from_;
+  QDateTimeEdit* to_;
+  QSpinBox* fps_;
+  QComboBox* format_;
+  QLineEdit* output_;
+  QPushButton* ok_;
+};
+
+// Opens the dialog for the shots in `saveFolder` and returns at once; the window's thread
+// never waits for the folder or the film. The film's progress window and its final report
+// outlive the dialog; closing `owner` cancels a film still being made.
+TimelapseDialog* ShowTimelapseDialog(QWidget* owner, const QString& saveFolder);
