@@ -40,6 +40,7 @@
 #include "capture/camera.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
+#include "timelapse/timelapse_dialog.h"
 
 using settings::Key;
 
@@ -76,6 +77,8 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(Text1->text()));
   });
+  shotsMenu_->addAction(QStringLiteral("Make Time-lapse Video..."), this,
+                        [this] { ShowTimelapseDialog(this, Text1->text()); });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, design.width(), menuHeight);

@@ -11,6 +11,7 @@
 #include "app/one_shot.h"
 #include "app/single_instance.h"
 #include "capture/stored_camera.h"
+#include "timelapse/timelapse_command.h"
 
 namespace {
 
@@ -64,10 +65,28 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption output(QStringLiteral("output"),
                                   QStringLiteral("With --shot: write to this file or folder."),
                                   QStringLiteral("PATH"));
-  parser.addOptions({headless, shot, output});
+  const QCommandLineOption timelapse(QStringLiteral("timelapse"),
+                                     QStringLiteral("Make a film of the shots in FOLDER as OUTPUT."));
+  const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("With --timelapse: frames a second (25)."),
+                               QStringLiteral("N"));
+  const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("With --timelapse: the first time."),
+                                QStringLiteral("TIME"));
+  const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --timelapse: the last time."),
+                              QStringLiteral("TIME"));
+  parser.addOptions({headless, shot, output, timelapse, fps, from, to});
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "tarnwick: %s\n", qPrintable(parser.errorText()));
     return 2;
+  }
+  if (parser.isSet(timelapse)) {
+    const QStringList places = parser.positionalArguments();
+    if (places.size() != 2) {
+      std::fprintf(stderr, "tarnwick: --timelapse needs FOLDER and OUTPUT\n");
+      return 2;
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    return RunTimelapseCommand(places[0], places[1], parser.value(fps), parser.value(from), parser.value(to));
   }
   if (parser.isSet(headless) || parser.isSet(shot)) {
     QCoreApplication app(argc, argv);
