@@ -29,6 +29,22 @@ QString GetDesktopPath() {
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
+QStringList OptionalFileFolders() {
+  QStringList folders{ProgramFolder()};
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    folders << data + QStringLiteral("/tarnwick");
+  }
+  return folders;
+}
+
+QString FindOptionalFile(const QString& name, const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path)) return path;
+  }
+  return {};
+}
+
 void CenterForm(QWidget* window) {
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;

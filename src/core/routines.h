@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +19,14 @@ QString GetDesktopPath();
 
 // The folder that holds the program file, without a trailing "/".
 QString ProgramFolder();
+
+// Where the optional files ("Splash", "x/o.cjs", "HAND-M.CUR") are looked up, in order:
+// beside the program, then "tarnwick" in $XDG_DATA_HOME and in each of $XDG_DATA_DIRS.
+QStringList OptionalFileFolders();
+
+// The full path of the optional file or folder `name` in the first of `folders` that holds
+// it; "" when none does.
+QString FindOptionalFile(const QString& name, const QStringList& folders = OptionalFileFolders());
 
 // Moves the window so that it is centred on its screen; its size is unchanged.
 void CenterForm(QWidget* window);

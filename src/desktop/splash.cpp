@@ -44,9 +44,9 @@ SplashGeometry splashGeometry(QSize picturePixels) {
 }
 
 
-Splash::Splash(QString programFolder, double showSeconds)
+Splash::Splash(QString folder, double showSeconds)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
-      programFolder_(std::move(programFolder)),
+      folder_(std::move(folder)),
       showSeconds_(showSeconds),
       Image1(new QLabel(this)),
       Check1(new QCheckBox(QStringLiteral("Hide this at next startup"), this)),
@@ -71,7 +71,8 @@ Splash::Splash(QString programFolder, double showSeconds)
 }
 
 QString Splash::firstPicture() const {
-  const QDir folder(programFolder_ + QStringLiteral("/Splash"));
+  if (folder_.isEmpty()) return {};
+  const QDir folder(folder_);
   const QStringList names = folder.entryList(QDir::Files, QDir::Name);
   return names.isEmpty() ? QString() : folder.filePath(names.first());
 }
