@@ -54,10 +54,7 @@ Form1::Form1() {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(ArialBold(9));
   setFixedSize(TwipsToPixels(8040), TwipsToPixels(7935));
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  SetWhiteBackground(this);
   buildControls();
   schedule_ = new CaptureSchedule({Frame4, ProgressBar1, ListView2, PushButton4, lblHeight, lblWidth},
                                   [this] { SaveAll(); }, CameraActions::real(), this);

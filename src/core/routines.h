@@ -42,8 +42,12 @@ void KillFile(const QString& path);
 bool IsDirectory(const QString& path);
 
 // Gives the window and its option buttons, check boxes, frames and labels the
-// button-face colour.
+// button-face colour, with the button text colour for their captions.
 void ApplyButtonFaceColors(QWidget* window);
+
+// Gives the window a white background and dark captions, whatever the desktop's palette:
+// light captions of a dark palette would vanish on the white.
+void SetWhiteBackground(QWidget* window);
 
 // Sets the bar's maximum; sets its value only when it does not exceed the maximum.
 void UpdateProgress(QProgressBar* bar, int maximum, int value);

@@ -29,7 +29,7 @@ QWidget* makeLine(QWidget* parent, const char* name) {
   auto* line = new QWidget(parent);
   line->setObjectName(QString::fromLatin1(name));
   QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+  palette.setColor(QPalette::Window, Qt::black);
   line->setPalette(palette);
   line->setAutoFillBackground(true);
   return line;
@@ -55,16 +55,15 @@ Splash::Splash(QString folder, double showSeconds)
       Line3(makeLine(this, "Line3")),
       Line4(makeLine(this, "Line4")) {
   setObjectName(QStringLiteral("Splash"));
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  SetWhiteBackground(this);
 
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   Check1->setObjectName(QStringLiteral("Check1"));
   Check1->setFont(ArialBold(9));
+  // The white of its strip, not the grey of a button.
+  Check1->setBackgroundRole(QPalette::Window);
   Check1->setAutoFillBackground(true);
   Check1->raise();
   connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);

@@ -111,6 +111,7 @@ void SplashTest::showsTheFirstPictureFramedWithTheBox() {
   QCOMPARE(shot.size(), QSize(300, 220));
   QCOMPARE(QColor(shot.pixel(150, 100)), QColor(Qt::red));    // the first picture by name
   QCOMPARE(QColor(shot.pixel(295, 205)), QColor(Qt::white));  // the strip below it
+  QCOMPARE(QColor(shot.pixel(285, 206)), QColor(Qt::white));  // the box, past its caption
   QCOMPARE(QColor(shot.pixel(0, 100)), QColor(Qt::black));    // left frame line
   QCOMPARE(QColor(shot.pixel(299, 100)), QColor(Qt::black));  // right frame line
   QCOMPARE(settings::GetSetting(Key::ShowAgain), showAgain);
