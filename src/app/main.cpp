@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/single_instance.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char* argv[]) {
   // straight back to the system when freed, and the camera's threads share few arenas.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_ARENA_MAX, 2);
+  // Read before any display is needed: --help and --version answer without one.
+  const CommandLine command = ParseCommandLine(ArgumentList(argc, argv));
+  if (command.mode != CommandLine::Mode::Window) return AnswerCommandLine(command);
   QApplication app(argc, argv);
   // A second copy for the same user ends before it touches a setting or a window.
   SingleInstance instance;
