@@ -249,6 +249,12 @@ void Form1::showEvent(QShowEvent* event) {
   if (isMinimized()) QTimer::singleShot(0, this, &Form1::Form_Resize);
 }
 
+void Form1::bringToFront() {
+  if (loading_) return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  cSysTray1_MouseUp();
+}
+
 void Form1::cSysTray1_MouseUp() {
   // The window comes up once it is loaded.
   if (loading_) return;

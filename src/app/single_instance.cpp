@@ -1,16 +1,50 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <unistd.h>
 
-QString SingleInstance::lockPath() {
+namespace {
+
+QString runtimePath(const QString& name) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!folder.isEmpty()) return folder + QStringLiteral("/tarnwick.lock");
+  if (!folder.isEmpty()) return folder + QStringLiteral("/tarnwick.") + name;
   // The shared temporary folder needs the user in the name.
-  return QDir::tempPath() + QStringLiteral("/tarnwick-%1.lock").arg(getuid());
+  return QDir::tempPath() + QStringLiteral("/tarnwick-%1.%2").arg(getuid()).arg(name);
 }
 
+// A local socket answers at once, even when its owner is busy: a second start never
+// waits long for a copy that does not answer.
+constexpr int kConnectMs = 2000;
+
+}  // namespace
+
+QString SingleInstance::lockPath() { return runtimePath(QStringLiteral("lock")); }
+
+QString SingleInstance::socketPath() { return runtimePath(QStringLiteral("socket")); }
+
 // A lock left by a copy that died is stale: QLockFile takes it over when its process is gone.
-SingleInstance::SingleInstance() : lock_(lockPath()), acquired_(lock_.tryLock(0)) {}
+SingleInstance::SingleInstance() : lock_(lockPath()), acquired_(lock_.tryLock(0)) {
+  if (!acquired_) return;
+  // Whoever holds the lock owns the socket's name, so a socket left by a copy that died
+  // can go.
+  QLocalServer::removeServer(socketPath());
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_.listen(socketPath())) {
+    qWarning("Tarnwick: a second start cannot reach this one: %s", qPrintable(server_.errorString()));
+    return;
+  }
+  // Being reached is the request: nothing is read from the caller.
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* caller = server_.nextPendingConnection()) caller->deleteLater();
+    emit showRequested();
+  });
+}
+
+bool SingleInstance::askRunningCopyToShow() {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath());
+  return socket.waitForConnected(kConnectMs);
+}

@@ -114,6 +114,10 @@ QProcess* DesktopSession::startProgram(const QString& binary) {
   return startHelper(binary, {}, environment);
 }
 
+QProcess* DesktopSession::startClient(const QString& program, const QStringList& arguments) {
+  return startHelper(program, arguments, processEnvironment());
+}
+
 QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments,
                                       const QProcessEnvironment& environment) {
   auto process = std::make_unique<QProcess>();

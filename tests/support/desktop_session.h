@@ -38,6 +38,9 @@ class DesktopSession {
   // The same with another copy of the program (e.g. one beside optional files).
   QProcess* startProgram(const QString& binary);
 
+  // Starts an X client that keeps running until the end of the session.
+  QProcess* startClient(const QString& program, const QStringList& arguments);
+
   // Runs an X client to its end and returns its standard output (trimmed).
   QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 
