@@ -11,7 +11,8 @@
 #include "support/test_env.h"
 
 // A private X server (Xvfb) with, on request, a window manager (openbox) and a tray host
-// (trayer), private HOME / XDG folders, and the real program binary ($TARNWICK_BINARY).
+// (trayer), private HOME / XDG folders, a recording stub for the URL handler, and the real
+// program binary ($TARNWICK_BINARY).
 class DesktopSession {
  public:
   struct Options {
@@ -29,6 +30,9 @@ class DesktopSession {
 
   TestEnvironment& env() { return env_; }
   QProcessEnvironment processEnvironment() const;
+
+  // The addresses given to the desktop's URL handler (a stub here), one a line.
+  QStringList openedUrls() const;
 
   // Writes settings before the program starts, as a person editing the file would.
   void writeSettings(const QList<QPair<QString, QString>>& values);
@@ -58,6 +62,7 @@ class DesktopSession {
  private:
   QProcess* startHelper(const QString& program, const QStringList& arguments,
                         const QProcessEnvironment& environment);
+  QString openedUrlsFile() const;
 
   TestEnvironment env_;
   QString display_;
