@@ -86,10 +86,7 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   body_->setObjectName(QStringLiteral("Body"));
   body_->setGeometry(0, menuHeight, design.width(), design.height());
   setFixedSize(design.width(), menuHeight + design.height());
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  SetWhiteBackground(this);
   buildControls();
   captureThread_ = new CaptureThread(std::move(camera), this);
   engine_ = new CaptureEngine(CaptureActions::of(*captureThread_), this);
@@ -285,6 +282,12 @@ void Form1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A window shown minimised (start in the tray) goes straight to the tray.
   if (isMinimized()) QTimer::singleShot(0, this, &Form1::Form_Resize);
+}
+
+void Form1::bringToFront() {
+  if (loading_) return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  cSysTray1_MouseUp();
 }
 
 void Form1::cSysTray1_MouseUp() {

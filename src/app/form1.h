@@ -51,6 +51,9 @@ class Form1 : public QWidget, public DimensionHost {
   bool closed() const { return closed_; }
   bool trayHidden() const { return trayHidden_; }
 
+  // Shows the window in its normal state, raised and active, from the tray too.
+  void bringToFront();
+
   // DimensionHost
   QString frame2Tag() const override;
   void setDimension(const Dimension& dimension, const QString& caption) override;

@@ -1,16 +1,17 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <malloc.h>
 
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/headless.h"
 #include "app/one_shot.h"
 #include "app/single_instance.h"
 #include "capture/stored_camera.h"
+#include "core/product.h"
 #include "timelapse/timelapse_command.h"
 
 namespace {
@@ -30,22 +31,49 @@ int RunWindow(int argc, char* argv[]) {
     return 1;
   }
   QApplication app(argc, argv);
-  // A second copy for the same user ends before it touches a setting or a window.
+  // A second copy for the same user brings the first one's window to the front and ends
+  // before it touches a setting or a window.
   SingleInstance instance(SingleInstance::Mode::Window);
   if (!instance.acquired()) {
-    if (!instance.heldByHeadless()) return 0;
-    std::fprintf(stderr, "tarnwick: capture already runs without a window (tarnwick --headless)\n");
-    return 1;
+    if (SingleInstance::heldByHeadless()) {
+      std::fprintf(stderr, "tarnwick: capture already runs without a window (tarnwick --headless)\n");
+      return 1;
+    }
+    SingleInstance::askRunningCopyToShow();
+    return 0;
   }
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  // The windows match the menu entry (on Wayland, the app id).
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // Only closing the main window ends the program, not closing a box while it is in the tray.
   QApplication::setQuitOnLastWindowClosed(false);
   Form1 form(MakeCamera());
+  QObject::connect(&instance, &SingleInstance::showRequested, &form, &Form1::bringToFront);
   form.Form_Load();
   // Closed while the splash was up: the load ran to its end, and so does the program.
   if (form.closed()) return 0;
   form.show();
   return QApplication::exec();
+}
+
+// The modes without a window need no display at all.
+int RunWithoutWindow(int argc, char* argv[], const CommandLine& command) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  switch (command.mode) {
+    case CommandLine::Mode::Shot: return RunShot(MakeCamera(), command.output);
+    case CommandLine::Mode::Timelapse:
+      return RunTimelapseCommand(command.shotsFolder, command.film, command.fps, command.from, command.to);
+    case CommandLine::Mode::Headless: {
+      SingleInstance instance(SingleInstance::Mode::Headless);
+      if (!instance.acquired()) {
+        std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
+        return 1;
+      }
+      return RunHeadless(MakeCamera());
+    }
+    default: return AnswerCommandLine(command);
+  }
 }
 
 }  // namespace
@@ -55,49 +83,13 @@ int main(int argc, char* argv[]) {
   // straight back to the system when freed, and the camera's threads share few arenas.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_ARENA_MAX, 2);
-
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  const QCommandLineOption headless(QStringLiteral("headless"),
-                                    QStringLiteral("Capture on the stored settings without a window."));
-  const QCommandLineOption shot(QStringLiteral("shot"), QStringLiteral("Take one shot now and print its path."));
-  const QCommandLineOption output(QStringLiteral("output"),
-                                  QStringLiteral("With --shot: write to this file or folder."),
-                                  QStringLiteral("PATH"));
-  const QCommandLineOption timelapse(QStringLiteral("timelapse"),
-                                     QStringLiteral("Make a film of the shots in FOLDER as OUTPUT."));
-  const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("With --timelapse: frames a second (25)."),
-                               QStringLiteral("N"));
-  const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("With --timelapse: the first time."),
-                                QStringLiteral("TIME"));
-  const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --timelapse: the last time."),
-                              QStringLiteral("TIME"));
-  parser.addOptions({headless, shot, output, timelapse, fps, from, to});
-  if (!parser.parse(arguments)) {
-    std::fprintf(stderr, "tarnwick: %s\n", qPrintable(parser.errorText()));
-    return 2;
+  // Read before any display is needed: --help and --version answer without one.
+  const CommandLine command = ParseCommandLine(ArgumentList(argc, argv));
+  switch (command.mode) {
+    case CommandLine::Mode::Window: return RunWindow(argc, argv);
+    case CommandLine::Mode::Help:
+    case CommandLine::Mode::Version:
+    case CommandLine::Mode::Invalid: return AnswerCommandLine(command);
+    default: return RunWithoutWindow(argc, argv, command);
   }
-  if (parser.isSet(timelapse)) {
-    const QStringList places = parser.positionalArguments();
-    if (places.size() != 2) {
-      std::fprintf(stderr, "tarnwick: --timelapse needs FOLDER and OUTPUT\n");
-      return 2;
-    }
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    return RunTimelapseCommand(places[0], places[1], parser.value(fps), parser.value(from), parser.value(to));
-  }
-  if (parser.isSet(headless) || parser.isSet(shot)) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    if (parser.isSet(shot)) return RunShot(MakeCamera(), parser.value(output));
-    SingleInstance instance(SingleInstance::Mode::Headless);
-    if (!instance.acquired()) {
-      std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
-      return 1;
-    }
-    return RunHeadless(MakeCamera());
-  }
-  return RunWindow(argc, argv);
 }

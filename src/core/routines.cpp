@@ -29,6 +29,22 @@ QString GetDesktopPath() {
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
+QStringList OptionalFileFolders() {
+  QStringList folders{ProgramFolder()};
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    folders << data + QStringLiteral("/tarnwick");
+  }
+  return folders;
+}
+
+QString FindOptionalFile(const QString& name, const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path)) return path;
+  }
+  return {};
+}
+
 void CenterForm(QWidget* window) {
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -56,10 +72,13 @@ void KillFile(const QString& path) {
 bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 void ApplyButtonFaceColors(QWidget* window) {
-  const QColor face = QApplication::palette().color(QPalette::Button);
-  const auto paint = [&face](QWidget* widget) {
+  const QPalette desktop = QApplication::palette();
+  const auto paint = [&desktop](QWidget* widget) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Window, desktop.color(QPalette::Button));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, QPalette::WindowText, desktop.color(group, QPalette::ButtonText));
+    }
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
   };
@@ -70,6 +89,15 @@ void ApplyButtonFaceColors(QWidget* window) {
       paint(child);
     }
   }
+}
+
+void SetWhiteBackground(QWidget* window) {
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::darkGray);
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
 }
 
 void UpdateProgress(QProgressBar* bar, int maximum, int value) {

@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,14 @@ QString GetDesktopPath();
 // The folder that holds the program file, without a trailing "/".
 QString ProgramFolder();
 
+// Where the optional files ("Splash", "x/o.cjs", "HAND-M.CUR") are looked up, in order:
+// beside the program, then "tarnwick" in $XDG_DATA_HOME and in each of $XDG_DATA_DIRS.
+QStringList OptionalFileFolders();
+
+// The full path of the optional file or folder `name` in the first of `folders` that holds
+// it; "" when none does.
+QString FindOptionalFile(const QString& name, const QStringList& folders = OptionalFileFolders());
+
 // Moves the window so that it is centred on its screen; its size is unchanged.
 void CenterForm(QWidget* window);
 
@@ -33,8 +42,12 @@ void KillFile(const QString& path);
 bool IsDirectory(const QString& path);
 
 // Gives the window and its option buttons, check boxes, frames and labels the
-// button-face colour.
+// button-face colour, with the button text colour for their captions.
 void ApplyButtonFaceColors(QWidget* window);
+
+// Gives the window a white background and dark captions, whatever the desktop's palette:
+// light captions of a dark palette would vanish on the white.
+void SetWhiteBackground(QWidget* window);
 
 // Sets the bar's maximum; sets its value only when it does not exceed the maximum.
 void UpdateProgress(QProgressBar* bar, int maximum, int value);

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/product.h"
+
 namespace {
 
 QString autostartFolder() {
@@ -49,8 +51,10 @@ QString AutostartEntryText(const QString& executable) {
   return QStringLiteral("[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=Tarnwick\n"
-                        "Exec=%1\n")
-      .arg(execValue(executable));
+                        "Comment=Takes a webcam picture at a regular interval\n"
+                        "Icon=%1\n"
+                        "Exec=%2\n")
+      .arg(QLatin1String(kApplicationId), execValue(executable));
 }
 
 StartupResult EnableStartup(const QString& executable) {

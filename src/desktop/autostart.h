@@ -14,7 +14,8 @@ struct StartupResult {
 // Where the entry for the executable lives.
 QString AutostartEntryPath(const QString& executable);
 
-// The entry's whole text; Exec holds the full path quoted so that any character survives.
+// The entry's whole text; Exec holds the full path quoted so that any character survives,
+// and Icon names the installed icon.
 QString AutostartEntryText(const QString& executable);
 
 // Writes the entry atomically (the folder is made when missing).

@@ -29,7 +29,7 @@ QWidget* makeLine(QWidget* parent, const char* name) {
   auto* line = new QWidget(parent);
   line->setObjectName(QString::fromLatin1(name));
   QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+  palette.setColor(QPalette::Window, Qt::black);
   line->setPalette(palette);
   line->setAutoFillBackground(true);
   return line;
@@ -44,9 +44,9 @@ SplashGeometry splashGeometry(QSize picturePixels) {
 }
 
 
-Splash::Splash(QString programFolder, double showSeconds)
+Splash::Splash(QString folder, double showSeconds)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
-      programFolder_(std::move(programFolder)),
+      folder_(std::move(folder)),
       showSeconds_(showSeconds),
       Image1(new QLabel(this)),
       Check1(new QCheckBox(QStringLiteral("Hide this at next startup"), this)),
@@ -55,23 +55,23 @@ Splash::Splash(QString programFolder, double showSeconds)
       Line3(makeLine(this, "Line3")),
       Line4(makeLine(this, "Line4")) {
   setObjectName(QStringLiteral("Splash"));
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  SetWhiteBackground(this);
 
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   Check1->setObjectName(QStringLiteral("Check1"));
   Check1->setFont(ArialBold(9));
+  // The white of its strip, not the grey of a button.
+  Check1->setBackgroundRole(QPalette::Window);
   Check1->setAutoFillBackground(true);
   Check1->raise();
   connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
 }
 
 QString Splash::firstPicture() const {
-  const QDir folder(programFolder_ + QStringLiteral("/Splash"));
+  if (folder_.isEmpty()) return {};
+  const QDir folder(folder_);
   const QStringList names = folder.entryList(QDir::Files, QDir::Name);
   return names.isEmpty() ? QString() : folder.filePath(names.first());
 }

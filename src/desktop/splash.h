@@ -20,13 +20,13 @@ struct SplashGeometry {
 SplashGeometry splashGeometry(QSize picturePixels);
 
 
-// A borderless white window that shows the first picture of the "Splash" folder beside
-// the program for a few seconds, with a box to hide it at later starts.
+// A borderless white window that shows the first picture of the "Splash" folder (found by
+// FindOptionalFile) for a few seconds, with a box to hide it at later starts.
 class Splash : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Splash(QString programFolder = ProgramFolder(), double showSeconds = 4.0);
+  explicit Splash(QString folder = FindOptionalFile(QStringLiteral("Splash")), double showSeconds = 4.0);
 
   // Shows the picture centred for the given seconds, then hides it; returns at once when
   // "ShowAgain" is not 0, or the folder holds no ordinary file, or the first one is no
@@ -43,7 +43,7 @@ class Splash : public QWidget {
  private:
   QString firstPicture() const;
 
-  QString programFolder_;
+  QString folder_;
   double showSeconds_;
   QLabel* Image1;
   QCheckBox* Check1;

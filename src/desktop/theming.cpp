@@ -69,8 +69,7 @@ QPoint cursorHotspot(const QByteArray& file, QSize picture) {
 
 }  // namespace
 
-void ApplySkin(QWidget* form, const QString& programFolder) {
-  const QString path = programFolder + QStringLiteral("/x/o.cjs");
+void ApplySkin(QWidget* form, const QString& path) {
   if (!QFileInfo(path).isFile()) return;
   ApplyButtonFaceColors(form);
   QFile skin(path);
@@ -86,8 +85,7 @@ void ApplySkin(QWidget* form, const QString& programFolder) {
   form->setStyleSheet(QString::fromUtf8(text));
 }
 
-std::optional<QCursor> LoadHandCursor(const QString& programFolder) {
-  const QString path = programFolder + QStringLiteral("/HAND-M.CUR");
+std::optional<QCursor> LoadHandCursor(const QString& path) {
   if (!FileExists(path)) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;

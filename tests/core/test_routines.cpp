@@ -35,6 +35,10 @@ class RoutinesTest : public QObject {
   void fileTests_data();
   void fileTests();
   void killFileWithWildcards();
+  void optionalFileFolders_data();
+  void optionalFileFolders();
+  void findOptionalFileTakesTheFirstFolderThatHoldsIt_data();
+  void findOptionalFileTakesTheFirstFolderThatHoldsIt();
   void killFileIgnoresFailures();
   void homePageOnlyOnSeven_data();
   void homePageOnlyOnSeven();
@@ -150,6 +154,74 @@ void RoutinesTest::killFileIgnoresFailures() {
   KillFile(dir.filePath("no-such-folder/temp.bmp"));
   KillFile(dir.filePath("folder"));  // a folder is not a file: left alone
   QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
+}
+
+void RoutinesTest::optionalFileFolders_data() {
+  QTest::addColumn<QString>("dataHome");  // "-" leaves the variable unset
+  QTest::addColumn<QString>("dataDirs");
+  QTest::addColumn<QStringList>("afterTheProgram");  // "~" is HOME
+  QTest::newRow("unset: the standard folders")
+      << "-" << "-" << QStringList{"~/.local/share/tarnwick", "/usr/local/share/tarnwick", "/usr/share/tarnwick"};
+  QTest::newRow("set: in their order")
+      << "/data/home" << "/data/one:/data/two"
+      << QStringList{"/data/home/tarnwick", "/data/one/tarnwick", "/data/two/tarnwick"};
+}
+
+void RoutinesTest::optionalFileFolders() {
+  QFETCH(QString, dataHome);
+  QFETCH(QString, dataDirs);
+  QFETCH(QStringList, afterTheProgram);
+  TestEnvironment env;
+  const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+  const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+  const auto set = [](const char* name, const QString& value) {
+    if (value == "-") {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value.toUtf8());
+    }
+  };
+  set("XDG_DATA_HOME", dataHome);
+  set("XDG_DATA_DIRS", dataDirs);
+  const QStringList folders = OptionalFileFolders();
+  set("XDG_DATA_HOME", savedHome.isNull() ? "-" : QString::fromUtf8(savedHome));
+  set("XDG_DATA_DIRS", savedDirs.isNull() ? "-" : QString::fromUtf8(savedDirs));
+
+  QStringList expected{QCoreApplication::applicationDirPath()};
+  for (const QString& folder : afterTheProgram) expected << QString(folder).replace("~", env.home());
+  QCOMPARE(folders, expected);
+}
+
+void RoutinesTest::findOptionalFileTakesTheFirstFolderThatHoldsIt_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("holders");  // of the folders a, b, c
+  QTest::addColumn<QString>("found");        // "" for none
+  QTest::newRow("only in the last") << "HAND-M.CUR" << QStringList{"c"} << "c/HAND-M.CUR";
+  QTest::newRow("in two: the first of them") << "HAND-M.CUR" << QStringList{"b", "c"} << "b/HAND-M.CUR";
+  QTest::newRow("a path under a folder") << "x/o.cjs" << QStringList{"b"} << "b/x/o.cjs";
+  QTest::newRow("a folder") << "Splash/" << QStringList{"a", "c"} << "a/Splash";
+  QTest::newRow("nowhere") << "HAND-M.CUR" << QStringList{} << "";
+}
+
+void RoutinesTest::findOptionalFileTakesTheFirstFolderThatHoldsIt() {
+  QFETCH(QString, name);
+  QFETCH(QStringList, holders);
+  QFETCH(QString, found);
+  QTemporaryDir root;
+  const bool folder = name.endsWith('/');
+  if (folder) name.chop(1);
+  for (const QString& holder : holders) {
+    const QString path = root.filePath(holder + "/" + name);
+    if (folder) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+  }
+  const QStringList folders{root.filePath("a"), root.filePath("b"), root.filePath("c")};
+  QCOMPARE(FindOptionalFile(name, folders), found.isEmpty() ? QString() : root.filePath(found));
 }
 
 void RoutinesTest::homePageOnlyOnSeven_data() {

@@ -80,7 +80,9 @@ void AutostartTest::execQuotesEveryCharacter() {
   QFETCH(QString, executable);
   QFETCH(QString, execLine);
   QCOMPARE(AutostartEntryText(executable),
-           "[Desktop Entry]\nType=Application\nName=Tarnwick\n" + execLine + "\n");
+           "[Desktop Entry]\nType=Application\nName=Tarnwick\n"
+           "Comment=Takes a webcam picture at a regular interval\n"
+           "Icon=example.quorvan.Tarnwick\n" + execLine + "\n");
 }
 
 void AutostartTest::enableWritesTheEntryAndDisableRemovesOnlyIt() {

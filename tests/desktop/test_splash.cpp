@@ -45,6 +45,7 @@ class SplashTest : public QObject {
   void showsTheFirstPictureFramedWithTheBox();
   void noSplash_data();
   void noSplash();
+  void noFolderFoundShowsNothing();
   void pauseHandlesEventsUntilTheTimeHasPassed();
 };
 
@@ -77,7 +78,7 @@ void SplashTest::showsTheFirstPictureFramedWithTheBox() {
   QDir(env.root()).mkpath("program/Splash");
   writePicture(env.root() + "/program/Splash/a.png", QSize(300, 200), Qt::red);
   writePicture(env.root() + "/program/Splash/b.png", QSize(50, 50), Qt::green);
-  Splash splash(env.root() + "/program", 0.5);
+  Splash splash(env.root() + "/program/Splash", 0.5);
 
   // Looks at the window while it is up, and clicks the box as a person would.
   bool wasVisible = false;
@@ -110,6 +111,7 @@ void SplashTest::showsTheFirstPictureFramedWithTheBox() {
   QCOMPARE(shot.size(), QSize(300, 220));
   QCOMPARE(QColor(shot.pixel(150, 100)), QColor(Qt::red));    // the first picture by name
   QCOMPARE(QColor(shot.pixel(295, 205)), QColor(Qt::white));  // the strip below it
+  QCOMPARE(QColor(shot.pixel(285, 206)), QColor(Qt::white));  // the box, past its caption
   QCOMPARE(QColor(shot.pixel(0, 100)), QColor(Qt::black));    // left frame line
   QCOMPARE(QColor(shot.pixel(299, 100)), QColor(Qt::black));  // right frame line
   QCOMPARE(settings::GetSetting(Key::ShowAgain), showAgain);
@@ -145,7 +147,7 @@ void SplashTest::noSplash() {
       writePicture(folder + file, QSize(300, 200), Qt::red);
     }
   }
-  Splash splash(env.root() + "/program", 0.5);
+  Splash splash(env.root() + "/program/Splash", 0.5);
   ShowCounter counter;
   splash.installEventFilter(&counter);
 
@@ -153,6 +155,22 @@ void SplashTest::noSplash() {
 
   QCOMPARE(counter.shows, 0);
   QVERIFY(!splash.isVisible());
+}
+
+// No "Splash" folder anywhere is not the current folder, whatever pictures it holds.
+void SplashTest::noFolderFoundShowsNothing() {
+  TestEnvironment env;
+  writePicture(env.root() + "/a.png", QSize(300, 200), Qt::red);
+  const QString current = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(env.root()));
+  Splash splash(QString(), 0.5);
+  ShowCounter counter;
+  splash.installEventFilter(&counter);
+
+  splash.SplashShow();
+
+  QDir::setCurrent(current);
+  QCOMPARE(counter.shows, 0);
 }
 
 void SplashTest::pauseHandlesEventsUntilTheTimeHasPassed() {

@@ -94,7 +94,7 @@ void ThemingTest::skin() {
   auto* frame = new QGroupBox("Frame1", &form);
 
   if (kind == "unreadable") QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
-  ApplySkin(&form, program.path());
+  ApplySkin(&form, skin);
 
   const QColor face = QApplication::palette().color(QPalette::Button);
   QVERIFY(face != QColor(Qt::white));
@@ -120,7 +120,7 @@ void ThemingTest::handCursorFile() {
   QTemporaryDir program;
   if (!bytes.isEmpty()) writeFile(program.filePath("HAND-M.CUR"), bytes);
 
-  const std::optional<QCursor> hand = LoadHandCursor(program.path());
+  const std::optional<QCursor> hand = LoadHandCursor(program.filePath("HAND-M.CUR"));
 
   QCOMPARE(hand.has_value(), loads);
   if (!loads) return;
@@ -133,7 +133,7 @@ void ThemingTest::handCursorFile() {
 void ThemingTest::buttonsShowTheHandAndTheRestTheArrow() {
   QTemporaryDir program;
   writeFile(program.filePath("HAND-M.CUR"), cursorFile(5, 7));
-  const std::optional<QCursor> hand = LoadHandCursor(program.path());
+  const std::optional<QCursor> hand = LoadHandCursor(program.filePath("HAND-M.CUR"));
   QVERIFY(hand);
 
   QWidget window;

@@ -10,6 +10,7 @@ class ProgramStartTest : public QObject {
   void firstStartShowsTheWindowAndWritesBack();
   void aSecondCopyEndsAtOnce();
   void closingTheWindowEndsTheProgram();
+  void theUrlHandlerOnlyRecords();
 };
 
 void ProgramStartTest::firstStartShowsTheWindowAndWritesBack() {
@@ -55,6 +56,20 @@ void ProgramStartTest::closingTheWindowEndsTheProgram() {
   QVERIFY(session.closeWithKeys(window, program));
   QCOMPARE(program->exitStatus(), QProcess::NormalExit);
   QCOMPARE(program->exitCode(), 0);
+}
+
+// The program opens its home page at random starts through the desktop's URL handler,
+// which Qt looks up on PATH as xdg-open: in a session that is a stub that opens nothing.
+void ProgramStartTest::theUrlHandlerOnlyRecords() {
+  DesktopSession session;
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  const QString handler =
+      QStandardPaths::findExecutable("xdg-open", session.processEnvironment().value("PATH").split(':'));
+  QCOMPARE(QFileInfo(handler).dir().dirName(), QString("stubs"));
+  int status = -1;
+  session.run(handler, {"https://quorvan.example/tarnwick"}, &status);
+  QCOMPARE(status, 0);
+  QCOMPARE(session.openedUrls(), QStringList{"https://quorvan.example/tarnwick"});
 }
 
 QTEST_GUILESS_MAIN(ProgramStartTest)

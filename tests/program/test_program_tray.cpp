@@ -15,9 +15,12 @@ class ProgramTrayTest : public QObject {
   void aTrayThatGoesAwayBringsTheWindowBack();
   void startInTheTray_data();
   void startInTheTray();
+  void aSecondStartBringsTheWindowToTheFront_data();
+  void aSecondStartBringsTheWindowToTheFront();
 
  private:
   static QString wmState(DesktopSession& session, const QString& window);
+  static QString topWindow(DesktopSession& session);
   static QRect trayIconGeometry(DesktopSession& session, const QString& mainWindow);
   static bool clickTrayIcon(DesktopSession& session, const QString& mainWindow);
   static QString mainWindow(DesktopSession& session);
@@ -28,6 +31,15 @@ QString ProgramTrayTest::wmState(DesktopSession& session, const QString& window)
   const QString text = session.run("xprop", {"-id", window, "WM_STATE"});
   const QRegularExpressionMatch match = QRegularExpression("window state: (\\w+)").match(text);
   return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The managed window on top of the others, as the window manager stacks them.
+QString ProgramTrayTest::topWindow(DesktopSession& session) {
+  const QString text = session.run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+  const QString last = text.section(',', -1).section('#', -1).trimmed();
+  bool ok = false;
+  const qulonglong id = last.toULongLong(&ok, 16);
+  return ok ? QString::number(id) : QString();
 }
 
 // The icon and the splash carry the title too; the main window is the one of its size.
@@ -154,6 +166,57 @@ void ProgramTrayTest::startInTheTray() {
     // No tray to come back from: the window starts minimised instead of hidden.
     QVERIFY(DesktopSession::waitFor([&] { return wmState(session, window) == "Iconic"; }));
   }
+}
+
+void ProgramTrayTest::aSecondStartBringsTheWindowToTheFront_data() {
+  QTest::addColumn<QString>("away");  // how the window is out of sight
+  QTest::addColumn<bool>("trayHost");
+  QTest::newRow("hidden in the tray") << "tray" << true;
+  QTest::newRow("minimised without a tray") << "minimised" << false;
+  QTest::newRow("behind another window") << "behind" << false;
+}
+
+void ProgramTrayTest::aSecondStartBringsTheWindowToTheFront() {
+  QFETCH(QString, away);
+  QFETCH(bool, trayHost);
+  DesktopSession session({.windowManager = true, .trayHost = trayHost});
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  session.writeSettings({{"BackupSwitch", "Off"}});
+  QProcess* first = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  const QString window = session.visibleWindows("Tarnwick").first();
+  const auto active = [&] { return session.run("xdotool", {"getactivewindow"}); };
+  if (away == "tray") {
+    QVERIFY(DesktopSession::waitFor([&] { return !trayIconGeometry(session, window).isNull(); }));
+    session.run("xdotool", {"windowminimize", window});
+    QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").isEmpty(); }));
+  } else if (away == "minimised") {
+    session.run("xdotool", {"windowminimize", window});
+    QVERIFY(DesktopSession::waitFor([&] { return wmState(session, window) == "Iconic"; }));
+  } else {
+    session.startClient("xmessage", {"-geometry", "1000x700+0+0", "-title", "Cover", "in front"});
+    QString cover;
+    QVERIFY(DesktopSession::waitFor([&] {
+      cover = session.visibleWindows("Cover").value(0);
+      return !cover.isEmpty();
+    }));
+    session.run("xdotool", {"windowactivate", "--sync", cover});
+    QVERIFY(DesktopSession::waitFor([&] { return active() == cover && topWindow(session) == cover; }));
+  }
+
+  QProcess* second = session.startProgram();
+  QVERIFY(second->waitForFinished(20000));
+  QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second->exitCode(), 0);
+  // Above the window that covered it; a tray host's panel stays above all.
+  const bool inFront = DesktopSession::waitFor([&] {
+    return session.visibleWindows("Tarnwick") == QStringList{window} && active() == window &&
+           (away != "behind" || topWindow(session) == window);
+  });
+  QVERIFY2(inFront, qPrintable(QString("visible: %1, active: %2, on top: %3")
+                                   .arg(session.visibleWindows("Tarnwick").join(' '), active(), topWindow(session))));
+  QCOMPARE(wmState(session, window), QString("Normal"));
+  QCOMPARE(first->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(ProgramTrayTest)

@@ -94,8 +94,22 @@ QProcessEnvironment DesktopSession::processEnvironment() const {
   environment.insert(QStringLiteral("DISPLAY"), display_);
   environment.insert(QStringLiteral("HOME"), env_.home());
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env_.configHome());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), env_.dataHome());
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), env_.runtimeDir());
+  // The desktop's URL handler is a stub that only records: the program's random visit to
+  // its home page never starts a browser.
+  environment.insert(QStringLiteral("PATH"), QStringLiteral(TARNWICK_TEST_STUBS ":") +
+                                                 environment.value(QStringLiteral("PATH")));
+  environment.insert(QStringLiteral("OPENED_URLS_FILE"), openedUrlsFile());
   return environment;
+}
+
+QString DesktopSession::openedUrlsFile() const { return env_.root() + QStringLiteral("/opened-urls"); }
+
+QStringList DesktopSession::openedUrls() const {
+  QFile file(openedUrlsFile());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void DesktopSession::writeSettings(const QList<QPair<QString, QString>>& values) {
@@ -115,6 +129,10 @@ QProcess* DesktopSession::startProgram(const QString& binary) {
   for (const char* name : {"LC_ALL", "LC_TIME", "LANGUAGE"}) environment.remove(QLatin1String(name));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
   return startHelper(binary, {}, environment);
+}
+
+QProcess* DesktopSession::startClient(const QString& program, const QStringList& arguments) {
+  return startHelper(program, arguments, processEnvironment());
 }
 
 QProcess* DesktopSession::startHelper(const QString& program, const QStringList& arguments,

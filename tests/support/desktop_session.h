@@ -11,7 +11,8 @@
 #include "support/test_env.h"
 
 // A private X server (Xvfb) with, on request, a window manager (openbox) and a tray host
-// (trayer), private HOME / XDG folders, and the real program binary ($TARNWICK_BINARY).
+// (trayer), private HOME / XDG folders, a recording stub for the URL handler, and the real
+// program binary ($TARNWICK_BINARY).
 class DesktopSession {
  public:
   struct Options {
@@ -30,6 +31,9 @@ class DesktopSession {
   TestEnvironment& env() { return env_; }
   QProcessEnvironment processEnvironment() const;
 
+  // The addresses given to the desktop's URL handler (a stub here), one a line.
+  QStringList openedUrls() const;
+
   // Writes settings before the program starts, as a person editing the file would.
   void writeSettings(const QList<QPair<QString, QString>>& values);
 
@@ -37,6 +41,9 @@ class DesktopSession {
   QProcess* startProgram();
   // The same with another copy of the program (e.g. one beside optional files).
   QProcess* startProgram(const QString& binary);
+
+  // Starts an X client that keeps running until the end of the session.
+  QProcess* startClient(const QString& program, const QStringList& arguments);
 
   // Runs an X client to its end and returns its standard output (trimmed).
   QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
@@ -58,6 +65,7 @@ class DesktopSession {
  private:
   QProcess* startHelper(const QString& program, const QStringList& arguments,
                         const QProcessEnvironment& environment);
+  QString openedUrlsFile() const;
 
   TestEnvironment env_;
   QString display_;

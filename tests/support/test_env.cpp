@@ -26,11 +26,13 @@ void restoreEnv(const char* name, const QByteArray& value) {
 TestEnvironment::TestEnvironment() {
   QDir(root_.path()).mkpath(QStringLiteral("home"));
   QDir(root_.path()).mkpath(QStringLiteral("config"));
+  QDir(root_.path()).mkpath(QStringLiteral("data"));
   QDir(root_.path()).mkpath(QStringLiteral("runtime"));
   QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
   savedHome_ = swapEnv("HOME", home());
   savedConfig_ = swapEnv("XDG_CONFIG_HOME", configHome());
+  savedData_ = swapEnv("XDG_DATA_HOME", dataHome());
   savedRuntime_ = swapEnv("XDG_RUNTIME_DIR", runtimeDir());
   // QSettings reads the config folder once per process; point it at ours.
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configHome());
@@ -39,11 +41,13 @@ TestEnvironment::TestEnvironment() {
 TestEnvironment::~TestEnvironment() {
   restoreEnv("HOME", savedHome_);
   restoreEnv("XDG_CONFIG_HOME", savedConfig_);
+  restoreEnv("XDG_DATA_HOME", savedData_);
   restoreEnv("XDG_RUNTIME_DIR", savedRuntime_);
 }
 
 QString TestEnvironment::home() const { return root_.filePath(QStringLiteral("home")); }
 QString TestEnvironment::configHome() const { return root_.filePath(QStringLiteral("config")); }
+QString TestEnvironment::dataHome() const { return root_.filePath(QStringLiteral("data")); }
 QString TestEnvironment::runtimeDir() const { return root_.filePath(QStringLiteral("runtime")); }
 QString TestEnvironment::settingsFile() const {
   return configHome() + QStringLiteral("/Quorvan/Tarnwick.ini");

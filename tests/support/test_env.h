@@ -9,8 +9,9 @@
 
 #include "core/user_messages.h"
 
-// Private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for the life of the object,
-// so that no test touches the real user's settings, desktop or autostart folder.
+// Private HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR folders for the life of
+// the object, so that no test touches the real user's settings, desktop, autostart folder
+// or data.
 class TestEnvironment {
  public:
   TestEnvironment();
@@ -19,6 +20,7 @@ class TestEnvironment {
   QString root() const { return root_.path(); }
   QString home() const;
   QString configHome() const;
+  QString dataHome() const;
   QString runtimeDir() const;
   QString settingsFile() const;  // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini
   // A key's text as the settings file holds it, "<absent>" when it is not there.
@@ -28,6 +30,7 @@ class TestEnvironment {
   QTemporaryDir root_;
   QByteArray savedHome_;
   QByteArray savedConfig_;
+  QByteArray savedData_;
   QByteArray savedRuntime_;
 };
 
