@@ -194,12 +194,9 @@ void ProgramInstallTest::theInstalledProgramFindsItsDataAndWritesItsEntry() {
   const QColor skinned(200, 40, 160);
   QColor seen;
   const bool painted = DesktopSession::waitFor([&] {
-    QProcess import;
-    import.setProcessEnvironment(session.processEnvironment());
-    import.start("import", {"-window", window, "png:-"});
-    import.waitForFinished(30000);
-    const QImage picture = QImage::fromData(import.readAllStandardOutput(), "PNG");
-    seen = picture.isNull() ? QColor() : picture.pixelColor(3, 3);
+    const QImage picture = session.windowPicture(window);
+    // Below the menu bar, above the first frame of the 529-pixel design area.
+    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - 529 + 3);
     return seen == skinned;
   });
   QVERIFY2(painted, qPrintable(seen.name()));
@@ -211,9 +208,7 @@ void ProgramInstallTest::theInstalledProgramFindsItsDataAndWritesItsEntry() {
 
   // Ticking "Load this software on startup" (Check3: Frame6 at 120, 5970 twips and the box
   // at 240, 300 inside it) writes an entry that starts the installed program.
-  const QPoint check3Box(120 / 15 + 240 / 15 + 8, 5970 / 15 + 300 / 15 + 9);
-  session.run("xdotool", {"mousemove", "--window", window, QString::number(check3Box.x()),
-                          QString::number(check3Box.y()), "click", "1"});
+  session.clickInDesign(window, QPoint(120 / 15 + 240 / 15 + 8, 5970 / 15 + 300 / 15 + 9));
   const QString autostart = session.env().configHome() + "/autostart/tarnwick.desktop";
   QVERIFY(DesktopSession::waitFor([&] { return QFileInfo::exists(autostart); }));
   const QMap<QString, QString> keys = keyValues(autostart);

@@ -69,7 +69,6 @@ class ProgramOptionalFilesTest : public QObject {
   static QSize windowSize(DesktopSession& session, const QString& window);
   static QStringList windowsOfSize(DesktopSession& session, QSize size);
   static QStringList mainWindows(DesktopSession& session);
-  static QImage windowPicture(DesktopSession& session, const QString& window);
   static QString startAndFindMainWindow(DesktopSession& session, const ProgramCopy& copy);
 };
 
@@ -97,14 +96,6 @@ QStringList ProgramOptionalFilesTest::mainWindows(DesktopSession& session) {
     if (size.width() == kMainWidth && size.height() > kDesignHeight) found << window;
   }
   return found;
-}
-
-QImage ProgramOptionalFilesTest::windowPicture(DesktopSession& session, const QString& window) {
-  QProcess import;
-  import.setProcessEnvironment(session.processEnvironment());
-  import.start("import", {"-window", window, "png:-"});
-  import.waitForFinished(30000);
-  return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
 QString ProgramOptionalFilesTest::startAndFindMainWindow(DesktopSession& session, const ProgramCopy& copy) {
@@ -192,7 +183,7 @@ void ProgramOptionalFilesTest::skin() {
   // pixels), the window's own background shows.
   QColor seen;
   const bool painted = DesktopSession::waitFor([&] {
-    const QImage picture = windowPicture(session, window);
+    const QImage picture = session.windowPicture(window);
     seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - kDesignHeight + 3);
     return seen == background;
   });
@@ -210,12 +201,8 @@ void ProgramOptionalFilesTest::check3WritesTheEntryForTheCopy() {
 
   // Check3's box: Frame6 at (120, 5970) twips, Check3 at (240, 300) inside it, 15 twips a
   // pixel, in the design area below the menu bar (the window's lower 529 pixels).
-  const int designTop = windowPicture(session, window).height() - kDesignHeight;
-  QVERIFY(designTop > 0);
-  const QPoint check3Box(120 / 15 + 240 / 15 + 8, designTop + 5970 / 15 + 300 / 15 + 9);
   const auto clickCheck3 = [&] {
-    session.run("xdotool", {"mousemove", "--window", window, QString::number(check3Box.x()),
-                            QString::number(check3Box.y()), "click", "1"});
+    session.clickInDesign(window, QPoint(120 / 15 + 240 / 15 + 8, 5970 / 15 + 300 / 15 + 9));
   };
   const QString entry = session.env().configHome() + "/autostart/tarnwick-portable.desktop";
   clickCheck3();

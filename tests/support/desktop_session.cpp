@@ -165,6 +165,22 @@ bool DesktopSession::closeWithKeys(const QString& window, QProcess* program) {
   return false;
 }
 
+QImage DesktopSession::windowPicture(const QString& window) {
+  QProcess import;
+  import.setProcessEnvironment(processEnvironment());
+  import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")});
+  import.waitForFinished(30000);
+  return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+int DesktopSession::designTop(const QString& window) { return windowPicture(window).height() - 529; }
+
+void DesktopSession::clickInDesign(const QString& window, QPoint point) {
+  run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                  QString::number(point.x()), QString::number(designTop(window) + point.y()),
+                                  QStringLiteral("click"), QStringLiteral("1")});
+}
+
 bool DesktopSession::killTrayHost() {
   if (!trayHost_) return false;
   trayHost_->kill();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -52,6 +54,13 @@ class DesktopSession {
   // `program` has ended (a key can reach the desktop before the window has the focus).
   // Returns whether it ended.
   bool closeWithKeys(const QString& window, QProcess* program);
+
+  // What the window shows, as a picture (null when it cannot be read).
+  QImage windowPicture(const QString& window);
+  // The main window's design area (536x529) sits below its menu bar: where it begins.
+  int designTop(const QString& window);
+  // Clicks at a point of the main window's design area.
+  void clickInDesign(const QString& window, QPoint point);
 
   // Ends the tray host, as a panel that crashes; returns whether it ended.
   bool killTrayHost();
