@@ -98,7 +98,6 @@ bool WriteVideo(const QString& jpeg, const QString& video) {
                  .arg(video));
 }
 
-
 // A video file is a camera that plays in real time.
 QSize OurCycle(const QString& uri) {
   GstCamera camera(uri);
@@ -112,8 +111,10 @@ QSize OurCycle(const QString& uri) {
 
 // The same file through uridecodebin, which decodes every picture, also in real time.
 QSize DecodingCycle(const QString& uri) {
-  const QString launch = QStringLiteral(
-      "uridecodebin uri=\"%1\" ! appsink name=sink max-buffers=1 drop=true sync=true").arg(uri);
+  const QString launch =
+      QStringLiteral(
+          "uridecodebin uri=\"%1\" ! appsink name=sink max-buffers=1 drop=true sync=true")
+          .arg(uri);
   GstElement* pipeline = gst_parse_launch(launch.toUtf8().constData(), nullptr);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -158,17 +159,18 @@ int main(int argc, char** argv) {
     decodedWall.push_back(decoded.wallMs);
   }
 
-  std::printf("One camera cycle: %lld s of streaming, then the shot. Source: motion JPEG\n"
-              "1920x1080 at 30 fps (one picture repeated, %lld KB a frame). Median of %d runs;\n"
-              "CPU is this process's, all threads.\n",
-              static_cast<long long>(kStreaming.count()),
-              static_cast<long long>(QFileInfo(video).size() / 1024 / ((kStreaming.count() + 3) * 30)),
-              kRuns);
+  std::printf(
+      "One camera cycle: %lld s of streaming, then the shot. Source: motion JPEG\n"
+      "1920x1080 at 30 fps (one picture repeated, %lld KB a frame). Median of %d runs;\n"
+      "CPU is this process's, all threads.\n",
+      static_cast<long long>(kStreaming.count()),
+      static_cast<long long>(QFileInfo(video).size() / 1024 / ((kStreaming.count() + 3) * 30)),
+      kRuns);
   std::printf("  %-44s %10s %10s\n", "", "cpu/cycle", "wall/cycle");
   std::printf("  %-44s %7.1f ms %7.0f ms\n", "GstCamera (frames counted, the shot decoded)",
               Median(oursCpu), Median(oursWall));
-  std::printf("  %-44s %7.1f ms %7.0f ms\n", "every frame decoded (uridecodebin to raw)", Median(decodedCpu),
-              Median(decodedWall));
+  std::printf("  %-44s %7.1f ms %7.0f ms\n", "every frame decoded (uridecodebin to raw)",
+              Median(decodedCpu), Median(decodedWall));
   std::printf("  CPU ratio GstCamera / every frame decoded: %.3f (goal <= 0.1)\n",
               Median(oursCpu) / Median(decodedCpu));
   if (!valid) std::printf("  (a cycle gave no 1920x1080 shot: figures are not valid)\n");
