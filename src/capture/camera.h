@@ -25,12 +25,14 @@ class Camera {
 
   // The first frame captured at or after `due`, once the camera has settled (opening it when
   // it is not streaming). Waits at most `wait`. A stream still starting when the wait runs
-  // out is kept for the next call; a camera that failed is let go and opened afresh next time.
+  // out is kept for the next call; a camera that failed (an error, the end of its stream, or
+  // no frame for a long time) is let go and opened afresh next time.
   virtual Grab grab(Clock::time_point due, std::chrono::milliseconds wait) = 0;
 
   // Lets the device go at once; the next warmUp() or grab() opens it again.
   virtual void release() = 0;
 
-  // Ends a grab that is waiting now (it fails); later calls are not affected.
+  // Ends a grab that is waiting now (it fails at once); a cancel with no grab waiting does
+  // not affect later calls.
   virtual void cancel() = 0;
 };

@@ -58,7 +58,8 @@ QList<CameraEntry> ListCameras(const QString& idFolder) {
 }
 
 QString StableCameraValue(const QString& name, const QString& devicePath, const QString& idFolder) {
-  const QString device = devicePath.isEmpty() ? QString() : QFileInfo(devicePath).canonicalFilePath();
+  const QString device =
+      devicePath.isEmpty() ? QString() : QFileInfo(devicePath).canonicalFilePath();
   if (device.isEmpty()) return name;
   const QDir folder(idFolder);
   const QStringList links =

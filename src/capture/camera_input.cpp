@@ -73,7 +73,9 @@ bool IsCameraAddress(const QString& camera) {
 }
 
 CameraInput MakeCameraInput(const QString& camera, QString* error) {
-  if (camera == QLatin1String("test")) return InputFromLaunch(QString::fromLatin1(kTestPicture), error);
+  if (camera == QLatin1String("test")) {
+    return InputFromLaunch(QString::fromLatin1(kTestPicture), error);
+  }
   if (camera.startsWith(QLatin1String("/dev/"))) return PathInput(camera, error);
   if (IsCameraAddress(camera)) return AddressInput(camera, error);
   return DeviceInput(camera, error);
@@ -82,7 +84,8 @@ CameraInput MakeCameraInput(const QString& camera, QString* error) {
 CameraInput InputFromLaunch(const QString& description, QString* error) {
   CameraInput input;
   GError* failure = nullptr;
-  GstElement* source = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &failure);
+  GstElement* source =
+      gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &failure);
   if (failure) {
     *error = QString::fromUtf8(failure->message);
     g_clear_error(&failure);

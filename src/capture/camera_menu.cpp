@@ -10,7 +10,8 @@
 #include "core/settings.h"
 #include "core/user_messages.h"
 
-CameraMenu::CameraMenu(QWidget* parent) : QMenu(tr("&Camera"), parent), choices_(new QActionGroup(this)) {
+CameraMenu::CameraMenu(QWidget* parent)
+    : QMenu(tr("&Camera"), parent), choices_(new QActionGroup(this)) {
   setObjectName(QStringLiteral("CameraMenu"));
   connect(this, &QMenu::aboutToShow, this, &CameraMenu::lookForCameras);
 }
@@ -46,8 +47,8 @@ void CameraMenu::rebuild() {
   for (qsizetype i = 0; i < cameras_.size(); ++i) {
     const CameraEntry& camera = cameras_[i];
     // "" is the first camera found; a stored display name finds its camera too.
-    const bool chosen = current == camera.value || current == camera.name ||
-                        (current.isEmpty() && i == 0);
+    const bool chosen =
+        current == camera.value || current == camera.name || (current.isEmpty() && i == 0);
     addChoice(camera.name, camera.value, chosen);
     found = found || chosen;
   }
@@ -94,9 +95,9 @@ void CameraMenu::askForAddress() {
     return;
   }
   if (!answer.isEmpty()) {
-    userMessages().message(tr("\"%1\" is not an address of a network camera or a video file.")
-                               .arg(answer),
-                           UserMessages::Icon::Warning);
+    userMessages().message(
+        tr("\"%1\" is not an address of a network camera or a video file.").arg(answer),
+        UserMessages::Icon::Warning);
   }
   // The choice stays as it was; the menu shows it again when it next opens.
 }

@@ -8,7 +8,8 @@
 namespace {
 
 GstFlowReturn TakeSample(GstAppSink* sink, gpointer slot) {
-  if (GstSample* sample = gst_app_sink_pull_sample(sink)) static_cast<FrameSlot*>(slot)->put(sample);
+  if (GstSample* sample = gst_app_sink_pull_sample(sink))
+    static_cast<FrameSlot*>(slot)->put(sample);
   return GST_FLOW_OK;
 }
 

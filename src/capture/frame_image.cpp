@@ -28,7 +28,8 @@ QImage RawImage(GstSample* sample, GstBuffer* buffer) {
   const bool mapped = !image.isNull() &&
                       image.bytesPerLine() == GST_VIDEO_INFO_PLANE_STRIDE(&rgbInfo, 0) &&
                       gst_video_frame_map(&rgbFrame, &rgbInfo, rgbBuffer, GST_MAP_WRITE);
-  GstVideoConverter* converter = mapped ? gst_video_converter_new(&info, &rgbInfo, nullptr) : nullptr;
+  GstVideoConverter* converter =
+      mapped ? gst_video_converter_new(&info, &rgbInfo, nullptr) : nullptr;
   if (converter) {
     gst_video_converter_frame(converter, &frame, &rgbFrame);
     gst_video_converter_free(converter);

@@ -10,8 +10,9 @@ QString StartGStreamer() {
   std::call_once(once, [] {
     GError* error = nullptr;
     if (gst_init_check(nullptr, nullptr, &error)) return;
-    failure = QStringLiteral("GStreamer cannot start: %1")
-                  .arg(error ? QString::fromUtf8(error->message) : QStringLiteral("unknown reason"));
+    failure =
+        QStringLiteral("GStreamer cannot start: %1")
+            .arg(error ? QString::fromUtf8(error->message) : QStringLiteral("unknown reason"));
     g_clear_error(&error);
   });
   return failure;

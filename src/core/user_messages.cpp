@@ -28,7 +28,8 @@ class MessageBoxes : public UserMessages {
   QString askText(QWidget* owner, const QString& title, const QString& label,
                   const QString& start) override {
     bool answered = false;
-    const QString text = QInputDialog::getText(owner, title, label, QLineEdit::Normal, start, &answered);
+    const QString text =
+        QInputDialog::getText(owner, title, label, QLineEdit::Normal, start, &answered);
     return answered ? text : QString();
   }
 

@@ -97,8 +97,9 @@ void CameraDevicesTest::listsTheCamerasTheMonitorSees() {
 
 void CameraDevicesTest::aListedNameFindsItsCamera() {
   const QString raw = "video/x-raw,width=320,height=240,framerate=30/1";
-  SetFakeDevices({{"Desk Cam", raw, "videotestsrc is-live=true pattern=solid-color foreground-color=0xffff0000", ""},
-                  {"Window Cam", raw, "videotestsrc is-live=true pattern=solid-color foreground-color=0xff0000ff", ""}});
+  const QString solid = "videotestsrc is-live=true pattern=solid-color foreground-color=";
+  SetFakeDevices({{"Desk Cam", raw, solid + "0xffff0000", ""},
+                  {"Window Cam", raw, solid + "0xff0000ff", ""}});
   const QList<CameraEntry> cameras = ListCameras(QDir::tempPath() + "/no-such-folder");
   QCOMPARE(cameras.size(), 2);
   GstCamera camera(cameras[1].value);

@@ -126,12 +126,16 @@ void CameraMenuTest::anAddressIsAskedFor_data() {
   QTest::addColumn<QString>("answer");
   QTest::addColumn<QString>("stored");
   QTest::addColumn<int>("warnings");
-  QTest::newRow("network camera") << "" << "rtsp://127.0.0.1:8554/cam" << "rtsp://127.0.0.1:8554/cam" << 0;
-  QTest::newRow("blanks around it") << "test" << "  http://127.0.0.1:8080/video " << "http://127.0.0.1:8080/video" << 0;
-  QTest::newRow("a file's path") << "" << "/home/me/garden film.avi" << "file:///home/me/garden%20film.avi" << 0;
+  const QString rtsp = "rtsp://127.0.0.1:8554/cam";
+  const QString http = "http://127.0.0.1:8080/video";
+  QTest::newRow("network camera") << "" << rtsp << rtsp << 0;
+  QTest::newRow("blanks around it") << "test" << "  " + http + " " << http << 0;
+  QTest::newRow("a file's path")
+      << "" << "/home/me/garden film.avi" << "file:///home/me/garden%20film.avi" << 0;
   QTest::newRow("cancelled") << "Window Cam" << "" << "Window Cam" << 0;
   QTest::newRow("not an address") << "Window Cam" << "192.168.1.5:8080" << "Window Cam" << 1;
-  QTest::newRow("another address") << "http://127.0.0.1:8080/video" << "https://127.0.0.1/cam" << "https://127.0.0.1/cam" << 0;
+  const QString https = "https://127.0.0.1/cam";
+  QTest::newRow("another address") << http << https << https << 0;
 }
 
 void CameraMenuTest::anAddressIsAskedFor() {

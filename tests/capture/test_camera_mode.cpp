@@ -78,10 +78,14 @@ void CameraModeTest::choosesTheSmallestModeThatCoversTheShot_data() {
                              << OptionalSize(QSize(240, 320))
                              << CameraMode{Format::Jpeg, 640, 480, 30};
   QTest::newRow("the faster of two raw formats at one size")
-      << Modes{{Format::Raw, 1280, 720, 5}, {Format::Raw, 1280, 720, 15}, {Format::Jpeg, 1280, 720, 30}}
+      << Modes{{Format::Raw, 1280, 720, 5},
+               {Format::Raw, 1280, 720, 15},
+               {Format::Jpeg, 1280, 720, 30}}
       << OptionalSize(QSize(1280, 720)) << CameraMode{Format::Raw, 1280, 720, 15};
   QTest::newRow("a wide mode that is too short does not cover")
-      << Modes{{Format::Raw, 640, 480, 30}, {Format::Raw, 1280, 360, 30}, {Format::Raw, 1280, 960, 30}}
+      << Modes{{Format::Raw, 640, 480, 30},
+               {Format::Raw, 1280, 360, 30},
+               {Format::Raw, 1280, 960, 30}}
       << OptionalSize(QSize(1000, 1000)) << CameraMode{Format::Raw, 1280, 960, 30};
   QTest::newRow("a small camera is not enlarged")
       << Modes{{Format::Raw, 320, 240, 30}, {Format::Raw, 640, 480, 30}}

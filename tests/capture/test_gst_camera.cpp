@@ -31,7 +31,9 @@ bool Near(const QColor& actual, const QColor& expected, int tolerance) {
          qAbs(actual.blue() - expected.blue()) <= tolerance;
 }
 
-QColor Centre(const QImage& frame) { return frame.pixelColor(frame.width() / 2, frame.height() / 2); }
+QColor Centre(const QImage& frame) {
+  return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
 
 // Writes a short motion-JPEG video with sound, as a camera's recording would be.
 bool WriteVideo(const QString& path, const QColor& colour) {
@@ -240,8 +242,10 @@ void GstCameraTest::theFirstCameraOrTheOneNamed() {
 void GstCameraTest::aMissingCameraFailsWithoutFallingBack_data() {
   QTest::addColumn<QString>("camera");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("a name not listed") << "Garden Cam" << "the camera \"Garden Cam\" is not connected";
-  QTest::newRow("a device path") << "/dev/video-none" << "Cannot identify device '/dev/video-none'.";
+  QTest::newRow("a name not listed")
+      << "Garden Cam" << "the camera \"Garden Cam\" is not connected";
+  QTest::newRow("a device path")
+      << "/dev/video-none" << "Cannot identify device '/dev/video-none'.";
   QTest::newRow("a folder, not a device") << "/dev/" << "This isn't a device '/dev/'.";
 }
 
@@ -271,7 +275,8 @@ void GstCameraTest::theModeFollowsTheDimension_data() {
   const QString source = QStringLiteral("videotestsrc is-live=true");
   QTest::newRow("default 320x240 preset") << "240" << "320" << raw << source << QSize(320, 240);
   QTest::newRow("640x480") << "640" << "480" << raw << source << QSize(640, 480);
-  QTest::newRow("not a number: the largest") << "wide" << "320" << raw << source << QSize(1280, 720);
+  QTest::newRow("not a number: the largest")
+      << "wide" << "320" << raw << source << QSize(1280, 720);
   // The device gives raw pictures too slowly at this size, so it is asked for JPEG.
   QTest::newRow("JPEG when raw is slow")
       << "1280" << "720"
@@ -313,7 +318,8 @@ void GstCameraTest::aRepeatedFailureIsLoggedOnce() {
   options.silent = true;
   MjpegServer server(options);
   GstCamera camera(server.url());
-  QTest::ignoreMessage(QtWarningMsg, "Tarnwick: the camera gave no picture: no picture came in time");
+  QTest::ignoreMessage(QtWarningMsg,
+                       "Tarnwick: the camera gave no picture: no picture came in time");
   QTest::failOnWarning(QRegularExpression("."));
   for (int attempt = 0; attempt < 3; ++attempt) {
     QCOMPARE(camera.grab(Clock::now(), 300ms).error, "no picture came in time");

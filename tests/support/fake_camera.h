@@ -16,7 +16,7 @@ class FakeCamera : public Camera {
   enum class Call { WarmUp, Grab, Release, Cancel };
   struct Record {
     Call call;
-    Clock::time_point due{};         // grab() only
+    Clock::time_point due{};           // grab() only
     std::chrono::milliseconds wait{};  // grab() only
   };
 

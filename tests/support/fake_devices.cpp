@@ -75,9 +75,8 @@ GList* Probe(GstDeviceProvider*) {
 
 void InitProviderClass(gpointer klass, gpointer) {
   GST_DEVICE_PROVIDER_CLASS(klass)->probe = Probe;
-  gst_device_provider_class_set_static_metadata(GST_DEVICE_PROVIDER_CLASS(klass),
-                                                "Fake cameras", "Source/Video",
-                                                "Cameras for tests", "Tarnwick");
+  gst_device_provider_class_set_static_metadata(GST_DEVICE_PROVIDER_CLASS(klass), "Fake cameras",
+                                                "Source/Video", "Cameras for tests", "Tarnwick");
 }
 
 GType FakeProviderType() {
@@ -95,10 +94,11 @@ gboolean RegisterProvider(GstPlugin* plugin) {
 }  // namespace
 
 void SetFakeDevices(const QList<FakeDevice>& devices) {
-  static const bool registered = StartGStreamer().isEmpty() &&
+  static const bool registered =
+      StartGStreamer().isEmpty() &&
       gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "tarnwickfake",
-                                 "Cameras for tests", RegisterProvider, "1.0", "LGPL",
-                                 "tarnwick", "Tarnwick", "https://quorvan.example");
+                                 "Cameras for tests", RegisterProvider, "1.0", "LGPL", "tarnwick",
+                                 "Tarnwick", "https://quorvan.example");
   if (!registered) qFatal("the fake cameras cannot be registered with GStreamer");
   std::lock_guard lock(devicesMutex);
   fakeDevices = devices;

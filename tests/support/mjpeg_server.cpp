@@ -46,8 +46,9 @@ class MjpegServer::Loop {
       socket->readAll();
       if (frames->property("started").toBool()) return;
       frames->setProperty("started", true);
-      socket->write("HTTP/1.0 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n"
-                    "Content-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n");
+      socket->write(
+          "HTTP/1.0 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n"
+          "Content-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n");
       if (options.silent) return;
       frames->setInterval(1000 / options.fps);
       QObject::connect(frames, &QTimer::timeout, socket, [=] {
