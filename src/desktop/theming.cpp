@@ -1,6 +1,7 @@
 #include "desktop/theming.h"
 
 #include <QAbstractScrollArea>
+#include <QDataStream>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QPixmap>
 #include <QSet>
 #include <QWidget>
-#include <QtEndian>
 
 namespace {
 
@@ -61,9 +61,13 @@ class HandCursorSwitch : public QObject {
 // A .cur file's first directory entry holds the hotspot: x in bytes 10-11, y in 12-13.
 QPoint cursorHotspot(const QByteArray& file, QSize picture) {
   const QPoint centre(-1, -1);  // QCursor's "middle of the picture"
-  if (file.size() < 14 || qFromLittleEndian<quint16>(file.constData() + 2) != 2) return centre;
-  const QPoint hotspot(qFromLittleEndian<quint16>(file.constData() + 10),
-                       qFromLittleEndian<quint16>(file.constData() + 12));
+  QDataStream in(file);
+  in.setByteOrder(QDataStream::LittleEndian);
+  quint16 reserved = 0, type = 0, count = 0, x = 0, y = 0;
+  quint8 width = 0, height = 0, colours = 0, unused = 0;
+  in >> reserved >> type >> count >> width >> height >> colours >> unused >> x >> y;
+  if (in.status() != QDataStream::Ok || type != 2) return centre;
+  const QPoint hotspot(x, y);
   return QRect(QPoint(0, 0), picture).contains(hotspot) ? hotspot : centre;
 }
 

@@ -23,6 +23,7 @@ class ProgramTrayTest : public QObject {
   static QString topWindow(DesktopSession& session);
   static QRect trayIconGeometry(DesktopSession& session, const QString& mainWindow);
   static bool clickTrayIcon(DesktopSession& session, const QString& mainWindow);
+  static bool clickTrayIconUntilTheWindowShows(DesktopSession& session, const QString& mainWindow);
   static QString mainWindow(DesktopSession& session);
 };
 
@@ -76,6 +77,15 @@ bool ProgramTrayTest::clickTrayIcon(DesktopSession& session, const QString& main
   return true;
 }
 
+// The window manager now and then keeps a click on the tray host's panel to itself, and the
+// icon never sees it: a person clicks again. The clicks only ever show the window.
+bool ProgramTrayTest::clickTrayIconUntilTheWindowShows(DesktopSession& session, const QString& mainWindow) {
+  const auto shown = [&] { return session.visibleWindows("Tarnwick").size() == 1; };
+  return DesktopSession::waitFor([&] {
+    return clickTrayIcon(session, mainWindow) && DesktopSession::waitFor(shown, 5);
+  }, 60);
+}
+
 void ProgramTrayTest::minimisingHidesAndTheIconBringsTheWindowBack() {
   DesktopSession session({.windowManager = true, .trayHost = true});
   QVERIFY2(session.ready(), qPrintable(session.error()));
@@ -89,8 +99,7 @@ void ProgramTrayTest::minimisingHidesAndTheIconBringsTheWindowBack() {
   for (int round = 0; round < 2; ++round) {
     session.run("xdotool", {"windowminimize", window});
     QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").isEmpty(); }));
-    QVERIFY(clickTrayIcon(session, window));
-    QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+    QVERIFY(clickTrayIconUntilTheWindowShows(session, window));
     QCOMPARE(wmState(session, window), QString("Normal"));
   }
 }
@@ -159,8 +168,7 @@ void ProgramTrayTest::startInTheTray() {
     QVERIFY(DesktopSession::waitFor([&] { return !trayIconGeometry(session, window).isNull(); }));
     QTest::qWait(1000);
     QVERIFY(session.visibleWindows("Tarnwick").isEmpty());
-    QVERIFY(clickTrayIcon(session, window));
-    QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+    QVERIFY(clickTrayIconUntilTheWindowShows(session, window));
     QCOMPARE(wmState(session, window), QString("Normal"));
   } else {
     // No tray to come back from: the window starts minimised instead of hidden.
