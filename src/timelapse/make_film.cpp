@@ -1,9 +1,12 @@
 #include "timelapse/make_film.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include "output/shot_name.h"
 #include "timelapse/film_encoder.h"
@@ -41,6 +44,40 @@ QString NoneReadable(qsizetype shots) {
                     : QStringLiteral("None of the %1 shots can be read.").arg(shots);
 }
 
+// The film while it is written: a hidden name beside it, so that the rename stays on one
+// file system. Removed unless it was put in place.
+class PartFile {
+ public:
+  explicit PartFile(const QString& output) {
+    const QFileInfo target(output);
+    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+    file_.setFileName(target.dir().filePath(QLatin1Char('.') + target.fileName() +
+                                            QLatin1Char('.') + suffix + QLatin1String(".part")));
+  }
+  ~PartFile() {
+    if (opened_ && !placed_) file_.remove();
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool open() {
+    opened_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    return opened_;
+  }
+  QString path() const { return file_.fileName(); }
+  QString errorString() const { return file_.errorString(); }
+  // Makes the data durable, then gives it its name; an existing file is never replaced.
+  bool place(const QString& output) {
+    placed_ = ::fsync(file_.handle()) == 0 && file_.rename(output);
+    return placed_;
+  }
+
+ private:
+  QFile file_;
+  bool opened_ = false;
+  bool placed_ = false;
+};
+
 // "1 frame", "2 frames".
 QString Count(int number, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(number).arg(QLatin1String(number == 1 ? one : many));
@@ -67,8 +104,9 @@ FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
                                           "for them is installed.")
                                .arg(FilmFormatName(*format)));
   }
-  if (request.shots.isEmpty())
+  if (request.shots.isEmpty()) {
     return Failed(request, QStringLiteral("There are no shots to film."));
+  }
   const QFileInfo output(request.output);
   if (output.exists() || output.isSymLink()) {
     return Failed(request, QStringLiteral("%1 already exists.").arg(request.output));
@@ -85,15 +123,14 @@ FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
   }
   const QSize frameSize = FilmFrameSize(common);
 
-  QTemporaryFile temporary(
-      JoinFolder(output.absolutePath(), QStringLiteral(".%1.XXXXXX").arg(output.fileName())));
-  if (!temporary.open()) {
+  PartFile part(request.output);
+  if (!part.open()) {
     return Failed(request, QStringLiteral("The film cannot be written in %1: %2")
-                               .arg(output.absolutePath(), temporary.errorString()));
+                               .arg(output.absolutePath(), part.errorString()));
   }
   QString error;
   std::unique_ptr<FilmEncoder> encoder =
-      FilmEncoder::Start(*format, frameSize, request.fps, temporary.fileName(), &error);
+      FilmEncoder::Start(*format, frameSize, request.fps, part.path(), &error);
   if (!encoder) return Failed(request, QStringLiteral("The film cannot be made: %1").arg(error));
 
   FilmResult result = Failed(request, {});
@@ -120,13 +157,11 @@ FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
     return result;
   }
   encoder.reset();
-  temporary.close();
-  // Never replaces a file that appeared meanwhile under the film's name.
-  if (!QFile::rename(temporary.fileName(), request.output)) {
-    result.error = QStringLiteral("The film cannot be put in place as %1.").arg(request.output);
+  if (!part.place(request.output)) {
+    result.error = QStringLiteral("The film cannot be put in place as %1: %2")
+                       .arg(request.output, part.errorString());
     return result;
   }
-  temporary.setAutoRemove(false);
   result.outcome = FilmResult::Outcome::Complete;
   return result;
 }

@@ -1,4 +1,5 @@
 #include <gst/gst.h>
+#include <sys/stat.h>
 
 #include <QtTest>
 
@@ -72,6 +73,8 @@ class MakeFilmTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The usual mask: a film others may read.
+  void initTestCase() { umask(022); }
   void filmsEveryShotInTimeOrder_data();
   void filmsEveryShotInTimeOrder();
   void mp4WhereH264IsInstalled();
@@ -113,6 +116,9 @@ void MakeFilmTest::filmsEveryShotInTimeOrder() {
   QCOMPARE(FolderEntries(series.films), QStringList{"night.webm"});
 
   const QString film = JoinFolder(series.films, "night.webm");
+  QCOMPARE(QFileInfo(film).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
   const FilmFacts facts = DiscoverFilm(film);
   QVERIFY2(facts.error.isEmpty(), qPrintable(facts.error));
   QCOMPARE(facts.container, QString("video/webm"));
