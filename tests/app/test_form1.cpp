@@ -11,7 +11,7 @@
 #include "app/form1.h"
 #include "core/settings.h"
 #include "schedule/capture_engine.h"
-#include "support/scripted_camera.h"
+#include "support/fake_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -36,7 +36,7 @@ class Form1Test : public QObject {
 void Form1Test::firstStartState() {
   TestEnvironment env;
   RecordingMessages boxes;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCOMPARE(form.windowTitle(), QString("Tarnwick"));
   QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
@@ -59,7 +59,7 @@ void Form1Test::firstStartState() {
 void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
   TestEnvironment env;
   RecordingMessages boxes;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCOMPARE(env.storedSetting("Path"), env.home() + "/Desktop/");
   QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
@@ -77,7 +77,7 @@ void Form1Test::restoresStoredChoices() {
   settings::SaveSetting(Key::OftenIndex, "5");
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
   QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 40);
@@ -96,7 +96,7 @@ void Form1Test::unknownSwitchTextLeavesTheDesignState() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "on");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
   QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
@@ -128,7 +128,7 @@ void Form1Test::controlsStandAtTheirDesignPositions() {
   QFETCH(QString, name);
   QFETCH(QRect, pixels);
   TestEnvironment env;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   QWidget* widget = form.findChild<QWidget*>(name);
   QVERIFY(widget);
   QCOMPARE(widget->geometry(), pixels);
@@ -136,7 +136,7 @@ void Form1Test::controlsStandAtTheirDesignPositions() {
 
 void Form1Test::windowIsFixedWithoutMaximise() {
   TestEnvironment env;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   // The design area is 536x529, below the menu bar.
   const int menuHeight = Control<QWidget>(form, "MenuBar")->height();
   QVERIFY(menuHeight > 0);
@@ -154,7 +154,7 @@ void Form1Test::controlsStoreEveryChange() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QLineEdit* folder = Control<QLineEdit>(form, "Text1");
   folder->clear();
@@ -175,7 +175,7 @@ void Form1Test::focusingTheFolderBoxSelectsItsText() {
   TestEnvironment env;
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -200,7 +200,7 @@ void Form1Test::folderPickerFillsTheFolderBox() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::Path, "/before/");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   boxes.chosenFolder = chosen;
   Control<QPushButton>(form, "PushButton1")->click();

@@ -9,7 +9,7 @@
 #include "desktop/autostart.h"
 #include "desktop/systray.h"
 #include "schedule/capture_engine.h"
-#include "support/scripted_camera.h"
+#include "support/fake_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -37,7 +37,7 @@ void Form1DesktopTest::storedStartupTicksCheck3WithoutWritingTheEntry() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
   QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
@@ -51,7 +51,7 @@ void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCheckBox* check3 = Control<QCheckBox>(form, "Check3");
   QCheckBox* check8 = Control<QCheckBox>(form, "Check8");
@@ -86,7 +86,7 @@ void Form1DesktopTest::minimisedAtStartWithoutATray() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   settings::SaveSetting(Key::Minimized, "On");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QVERIFY(Control<QCheckBox>(form, "Check8")->isChecked());
   QVERIFY(form.isMinimized());
@@ -101,7 +101,7 @@ void Form1DesktopTest::minimisedAtStartWithoutATray() {
 void Form1DesktopTest::trayIconBringsTheWindowBackAndLeavesOnClose() {
   TestEnvironment env;
   RecordingMessages boxes;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   auto* tray = form.findChild<cSysTray*>("cSysTray1");
   QVERIFY(tray);
   QVERIFY(tray->InTray());

@@ -20,7 +20,7 @@
 #include "core/widget_tag.h"
 #include "dimensions/form2.h"
 #include "schedule/capture_engine.h"
-#include "support/scripted_camera.h"
+#include "support/fake_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -93,7 +93,7 @@ class Form1DimensionsTest : public QObject {
 void Form1DimensionsTest::firstStartShowsTheDefaultPreset() {
   TestEnvironment env;
   RecordingMessages boxes;
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
   QComboBox* presets = Control<QComboBox>(form, "Combo1");
@@ -115,7 +115,7 @@ void Form1DimensionsTest::customModeAtStart() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   storeCustomMode("500", "400");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension2")->isChecked());
   QVERIFY(!Control<QRadioButton>(form, "OptionDimension1")->isChecked());
@@ -147,7 +147,7 @@ void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
   settings::SaveSetting(Key::PredefinedDimension, "On");
   settings::SaveSetting(Key::Height, height);
   settings::SaveSetting(Key::Width, width);
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
   QCOMPARE(Control<QComboBox>(form, "Combo1")->currentText(), QString());
@@ -170,8 +170,8 @@ void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
   TestEnvironment env;
   RecordingMessages boxes;
   storeCustomMode("500", "400");
-  auto owned = std::make_unique<ScriptedCamera>();
-  ScriptedCamera* camera = owned.get();
+  auto owned = std::make_unique<FakeCamera>();
+  FakeCamera* camera = owned.get();
   Form1 form(std::move(owned));
   form.Form_Load();
   QVERIFY(form.engine().isTicking());
@@ -180,7 +180,7 @@ void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
   bool releasedWhileOpen = false;
   DialogDriver driver([&](Form2& dialog) {
     tickingWhileOpen = form.engine().isTicking();
-    releasedWhileOpen = QTest::qWaitFor([&] { return camera->called().contains("release"); }, 10000);
+    releasedWhileOpen = QTest::qWaitFor([&] { return camera->count(FakeCamera::Call::Release) > 0; }, 10000);
     DialogDriver::leave(dialog, Leave::Cancel);
   });
   Control<QPushButton>(form, "PushButton3")->click();
@@ -212,7 +212,7 @@ void Form1DimensionsTest::theDialogBringsCaptureBack() {
   RecordingMessages boxes;
   settings::SaveSetting(Key::BackupSwitch, backupSwitch);
   storeCustomMode("500", "400");
-  Form1 form(std::make_unique<ScriptedCamera>());
+  Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
   QCOMPARE(form.engine().isTicking(), ticking);
 
@@ -247,7 +247,9 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   QTemporaryDir shots;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   storeCustomMode("500", "400");
-  Form1 form(std::make_unique<ScriptedCamera>(QImage(640, 480, QImage::Format_RGB888)));
+  auto camera = std::make_unique<FakeCamera>();
+  camera->script({{QImage(640, 480, QImage::Format_RGB888), {}}});
+  Form1 form(std::move(camera));
   form.Form_Load();
   Control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
   Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();

@@ -17,7 +17,7 @@
 #include "desktop/theming.h"
 #include "dimensions/fake_host.h"
 #include "dimensions/form2.h"
-#include "support/scripted_camera.h"
+#include "support/fake_camera.h"
 #include "support/test_env.h"
 
 namespace {
@@ -123,9 +123,9 @@ void ReadableCaptionsTest::captionsContrastWithTheirBackground_data() {
       {"dark", darkPalette(QColor(60, 60, 64), QColor(230, 230, 230))},
       {"dark with light buttons", darkPalette(QColor(225, 225, 225), QColor(20, 20, 20))},
   };
-  const WindowMaker form1 = [](FakeHost&, const QString&) { return std::make_unique<Form1>(std::make_unique<ScriptedCamera>()); };
+  const WindowMaker form1 = [](FakeHost&, const QString&) { return std::make_unique<Form1>(std::make_unique<FakeCamera>()); };
   const WindowMaker skinnedForm1 = [](FakeHost&, const QString& skin) {
-    auto form = std::make_unique<Form1>(std::make_unique<ScriptedCamera>());
+    auto form = std::make_unique<Form1>(std::make_unique<FakeCamera>());
     ApplySkin(form.get(), skin);
     return form;
   };

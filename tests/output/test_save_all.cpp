@@ -3,7 +3,7 @@
 
 #include "core/settings.h"
 #include "output/save_all.h"
-#include "support/scripted_camera.h"
+#include "support/fake_camera.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -65,10 +65,22 @@ class SaveAllTest : public QObject {
   ShotOptions Options(bool jpeg) const;
 
   QString Shoot(const ShotOptions& options, const ShotClock& clock = kClock) {
-    return SaveAll(camera_, options, Camera::Clock::now(), clock, QLocale("en_US"));
+    return SaveAll(*camera_, options, Camera::Clock::now(), clock, QLocale("en_US"));
   }
 
-  ScriptedCamera camera_;  // a 640x480 picture
+  // Calls of the camera, by kind, in order.
+  QList<FakeCamera::Call> calls() const {
+    QList<FakeCamera::Call> kinds;
+    for (const FakeCamera::Record& record : camera_->records()) kinds << record.call;
+    return kinds;
+  }
+  void failTheGrab() {
+    camera_ = std::make_unique<FakeCamera>();
+    camera_->script({{QImage(), "no camera found"}});
+  }
+
+  std::unique_ptr<FakeCamera> camera_;  // gives 640x480 pictures
+
   std::unique_ptr<TestEnvironment> env_;
   std::unique_ptr<RecordingMessages> messages_;
   QString folder_;
@@ -84,9 +96,8 @@ void SaveAllTest::init() {
   for (int y = 0; y < frame.height(); ++y) {
     for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgb(x % 256, (y * 3) % 256, (x ^ y) % 256));
   }
-  camera_.picture = frame;
-  camera_.calls.clear();
-  camera_.onGrab = nullptr;
+  camera_ = std::make_unique<FakeCamera>();
+  camera_->script(QList<Grab>(3, Grab{frame, {}}));
 }
 
 void SaveAllTest::cleanup() {
@@ -185,7 +196,7 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
   QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::None);
   QCOMPARE(Entries(env_->root()), before);
-  QVERIFY(camera_.called().isEmpty());
+  QVERIFY(camera_->records().isEmpty());
 }
 
 void SaveAllTest::noCameraWritesNothing_data() {
@@ -196,7 +207,7 @@ void SaveAllTest::noCameraWritesNothing_data() {
 
 void SaveAllTest::noCameraWritesNothing() {
   QFETCH(bool, jpeg);
-  camera_.picture = QImage();
+  failTheGrab();
   QCOMPARE(Shoot(Options(jpeg)), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
@@ -265,14 +276,13 @@ void SaveAllTest::theClockIsReadAfterTheGrab_data() {
 // Opening a cold camera can take seconds: the name tells when the frame came.
 void SaveAllTest::theClockIsReadAfterTheGrab() {
   QFETCH(bool, jpeg);
-  QStringList order;
-  camera_.onGrab = [&] { order << "grab"; };
+  QList<QList<FakeCamera::Call>> callsAtTheClock;
   const ShotClock clock = [&] {
-    order << "clock";
+    callsAtTheClock << calls();
     return kNow;
   };
   const QString written = Shoot(Options(jpeg), clock);
-  QCOMPARE(order, QStringList({"grab", "clock"}));
+  QCOMPARE(callsAtTheClock, QList<QList<FakeCamera::Call>>({{FakeCamera::Call::Grab, FakeCamera::Call::Release}}));
   QCOMPARE(QFileInfo(written).completeBaseName(), kBase);
   QVERIFY(messages_->shown.isEmpty());
 }
@@ -289,7 +299,7 @@ void SaveAllTest::noFrameNoClockRead() {
   QFETCH(QString, folder);
   QFETCH(bool, cameraWorks);
   QFETCH(QString, message);
-  if (!cameraWorks) camera_.picture = QImage();
+  if (!cameraWorks) failTheGrab();
   ShotOptions options = Options(true);
   options.folder = env_->root() + folder;
   int reads = 0;
@@ -317,15 +327,15 @@ void SaveAllTest::theCameraIsLetGoBeforeAnyBox() {
   QFETCH(bool, cameraWorks);
   QFETCH(QString, folder);
   QFETCH(QString, maxWidth);
-  if (!cameraWorks) camera_.picture = QImage();
+  if (!cameraWorks) failTheGrab();
   ShotOptions options = Options(true);
   options.folder = folder == "/proc" ? folder : env_->root() + folder;
   options.maxWidth = maxWidth;
-  QStringList callsAtTheBox;
-  messages_->onShow = [&] { callsAtTheBox = camera_.called(); };
+  QList<FakeCamera::Call> callsAtTheBox;
+  messages_->onShow = [&] { callsAtTheBox = calls(); };
   Shoot(options);
   QCOMPARE(messages_->shown.size(), 1);
-  QCOMPARE(callsAtTheBox, QStringList({"grab", "release"}));
+  QCOMPARE(callsAtTheBox, QList<FakeCamera::Call>({FakeCamera::Call::Grab, FakeCamera::Call::Release}));
 }
 
 void SaveAllTest::staleTemporaryFilesGoBeforeTheShot() {
