@@ -9,6 +9,8 @@ class ProgramStartTest : public QObject {
  private slots:
   void firstStartShowsTheWindowAndWritesBack();
   void aSecondCopyEndsAtOnce();
+  void oneCapturePerUser_data();
+  void oneCapturePerUser();
   void closingTheWindowEndsTheProgram();
   void theUrlHandlerOnlyRecords();
 };
@@ -44,6 +46,48 @@ void ProgramStartTest::aSecondCopyEndsAtOnce() {
   QCOMPARE(second->exitCode(), 0);
   QCOMPARE(first->state(), QProcess::Running);
   QCOMPARE(session.visibleWindows("Tarnwick").size(), 1);
+}
+
+void ProgramStartTest::oneCapturePerUser_data() {
+  QTest::addColumn<bool>("windowFirst");
+  QTest::newRow("--headless while the window runs") << true;
+  QTest::newRow("the window while --headless runs") << false;
+}
+
+// The window and a run without one share the rule: the second to start says why on stderr
+// and ends with a non-zero status; the first goes on.
+void ProgramStartTest::oneCapturePerUser() {
+  QFETCH(bool, windowFirst);
+  DesktopSession session;
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  session.writeSettings({{"Camera", "test"}, {"BackupSwitch", "Off"}});
+  QProcessEnvironment withoutDisplay = session.processEnvironment();
+  withoutDisplay.remove("DISPLAY");
+  QProcess headless;
+  headless.setProcessEnvironment(withoutDisplay);
+  const QString binary = qEnvironmentVariable("TARNWICK_BINARY");
+
+  if (windowFirst) {
+    QProcess* window = session.startProgram();
+    QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+    headless.start(binary, {"--headless"});
+    QVERIFY(headless.waitForFinished(20000));
+    QCOMPARE(headless.exitCode(), 1);
+    QVERIFY2(headless.readAllStandardError().contains("already"), "no reason given");
+    QCOMPARE(window->state(), QProcess::Running);
+    return;
+  }
+  headless.start(binary, {"--headless"});
+  QVERIFY(headless.waitForStarted());
+  // The run holds the lock once its runtime folder has it.
+  QVERIFY(DesktopSession::waitFor([&] { return QFileInfo::exists(session.env().runtimeDir() + "/tarnwick.headless.lock"); }));
+  QProcess* window = session.startProgram();
+  QVERIFY(window->waitForFinished(20000));
+  QCOMPARE(window->exitCode(), 1);
+  QVERIFY(session.visibleWindows("Tarnwick").isEmpty());
+  QCOMPARE(headless.state(), QProcess::Running);
+  headless.terminate();
+  QVERIFY(headless.waitForFinished(10000));
 }
 
 void ProgramStartTest::closingTheWindowEndsTheProgram() {
