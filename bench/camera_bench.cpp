@@ -26,6 +26,7 @@
 #include "capture/frame_image.h"
 #include "capture/gst_camera.h"
 #include "capture/gstreamer_start.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ using namespace std::chrono_literals;
 
 constexpr int kRuns = 3;
 constexpr auto kStreaming = 5s;
-
-double CpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 struct Figures {
   double cpuMs = 0;

@@ -18,6 +18,7 @@
 #include "capture/fitting.h"
 #include "output/save_all.h"
 #include "output/shot_encoding.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ class PrintedMessages : public UserMessages {
     std::fprintf(stderr, "box: %s\n", qPrintable(text));
   }
 };
-
-double CpuMs(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 struct Figures {
   double wallMs = 0;

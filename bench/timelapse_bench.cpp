@@ -19,6 +19,7 @@
 
 #include "output/shot_name.h"
 #include "timelapse/make_film.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ constexpr int kShots = 500;
 constexpr int kRuns = 3;
 constexpr int kFps = 25;
 const QSize kSize(640, 480);
-
-double CpuMs(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 struct Figures {
   double wallMs = 0;

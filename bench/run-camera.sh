@@ -1,9 +1,0 @@
-#!/bin/sh
-# Builds the camera benchmark in release mode and runs it.
-# Usage: bench/run-camera.sh [build folder, default build-bench]
-set -eu
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${1:-"$source_dir/build-bench"}
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" --target camera_bench
-"$build_dir/bench/camera_bench"
