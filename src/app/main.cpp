@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <malloc.h>
 
@@ -70,7 +71,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (parser.isSet(headless) || parser.isSet(shot)) {
-    QCoreApplication app(argc, argv);
+    // No window and no display, yet a shot's time stamp needs fonts: Qt's offscreen
+    // platform has them.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
     if (parser.isSet(shot)) return RunShot(MakeCamera(), parser.value(output));
     SingleInstance instance(SingleInstance::Mode::Headless);

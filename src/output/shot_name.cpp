@@ -46,6 +46,21 @@ QString ShotFormat(QString format) {
   return format;
 }
 
+// Newer locale data puts a narrow no-break space before AM/PM; names and stamps get a blank.
+QString PlainBlanks(QString text) {
+  text.replace(QChar(0x202F), QLatin1Char(' '));
+  text.replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
+
+QString DateText(const QDate& date, const QLocale& locale) {
+  return PlainBlanks(locale.toString(date, GeneralFormat(locale.dateFormat(QLocale::ShortFormat))));
+}
+
+QString TimeText(const QTime& time, const QLocale& locale) {
+  return PlainBlanks(locale.toString(time, GeneralFormat(locale.timeFormat(QLocale::LongFormat))));
+}
+
 const QString kSortableFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
 
 // The time a base name (no copy number, no extension) tells in either style; invalid when
@@ -67,18 +82,14 @@ QDateTime BaseNameTime(const QString& baseName, const QLocale& locale) {
 
 }  // namespace
 
+QString DateTimeText(const QDateTime& when, const QLocale& locale) {
+  return DateText(when.date(), locale) + QLatin1Char(' ') + TimeText(when.time(), locale);
+}
+
 QString GeneralDateText(const QDateTime& when, const QLocale& locale) {
-  QString text =
-      locale.toString(when.date(), GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
   const QTime time = when.time();
-  if (time.hour() != 0 || time.minute() != 0 || time.second() != 0) {
-    text += QLatin1Char(' ') +
-            locale.toString(time, GeneralFormat(locale.timeFormat(QLocale::LongFormat)));
-  }
-  // Newer locale data puts a narrow no-break space before AM/PM; a file name gets a blank.
-  text.replace(QChar(0x202F), QLatin1Char(' '));
-  text.replace(QChar(0x00A0), QLatin1Char(' '));
-  return text;
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return DateText(when.date(), locale);
+  return DateTimeText(when, locale);
 }
 
 QString ShotBaseName(const QDateTime& when, const QLocale& locale) {
