@@ -38,6 +38,8 @@
 #include "app/schedule_binding.h"
 #include "capture/camera_menu.h"
 #include "capture/camera.h"
+#include "output/last_shot_window.h"
+#include "output/options_dialog.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
 #include "timelapse/timelapse_dialog.h"
@@ -79,6 +81,9 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   });
   shotsMenu_->addAction(QStringLiteral("Make Time-lapse Video..."), this,
                         [this] { ShowTimelapseDialog(this, Text1->text()); });
+  shotsMenu_->addAction(QStringLiteral("Show Last Shot"), this, &Form1::showLastShot);
+  shotsMenu_->addSeparator();
+  shotsMenu_->addAction(QStringLiteral("&Options..."), this, [this] { OptionsDialog(this).exec(); });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, design.width(), menuHeight);
@@ -237,6 +242,16 @@ void Form1::PushButton3_Click() {
     Form2 dialog(*this, ApplicationIcon());
     dialog.exec();
   });
+}
+
+void Form1::showLastShot() {
+  if (!lastShot_) {
+    lastShot_ = new LastShotWindow(Text1->text(), this);
+    connect(engine_, &CaptureEngine::shotWritten, lastShot_, &LastShotWindow::showShot);
+  }
+  lastShot_->show();
+  lastShot_->raise();
+  lastShot_->activateWindow();
 }
 
 void Form1::PushButton1_Click() {

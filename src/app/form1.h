@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <QCursor>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@ class Camera;
 class CaptureEngine;
 class CaptureThread;
 class DimensionFrame;
+class LastShotWindow;
 class ScheduleBinding;
 class Splash;
 class StartupOptions;
@@ -69,6 +71,7 @@ class Form1 : public QWidget, public DimensionHost {
   void connectHandlers();
   void PushButton1_Click();
   void PushButton3_Click();
+  void showLastShot();
   void cSysTray1_MouseUp();
   void Form_QueryUnload();
   void Form_Resize();
@@ -115,4 +118,5 @@ class Form1 : public QWidget, public DimensionHost {
   cSysTray* cSysTray1;
   std::unique_ptr<Splash> splash_;
   std::optional<QCursor> handCursor_;
+  QPointer<LastShotWindow> lastShot_;
 };

@@ -6,5 +6,6 @@ class Camera;
 
 // Capture on the stored settings with no window and no display: shots are written as the
 // window writes them, and every box the window would show is one line on standard error.
-// SIGTERM and SIGINT end it. Needs a QCoreApplication; returns the exit status.
+// SIGTERM and SIGINT end it. Needs a QGuiApplication (the time stamp draws letters); returns
+// the exit status.
 int RunHeadless(std::unique_ptr<Camera> camera);

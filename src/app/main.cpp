@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <malloc.h>
 
@@ -58,22 +59,22 @@ int RunWindow(int argc, char* argv[]) {
 
 // The modes without a window need no display at all.
 int RunWithoutWindow(int argc, char* argv[], const CommandLine& command) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
-  switch (command.mode) {
-    case CommandLine::Mode::Shot: return RunShot(MakeCamera(), command.output);
-    case CommandLine::Mode::Timelapse:
-      return RunTimelapseCommand(command.shotsFolder, command.film, command.fps, command.from, command.to);
-    case CommandLine::Mode::Headless: {
-      SingleInstance instance(SingleInstance::Mode::Headless);
-      if (!instance.acquired()) {
-        std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
-        return 1;
-      }
-      return RunHeadless(MakeCamera());
-    }
-    default: return AnswerCommandLine(command);
+  if (command.mode == CommandLine::Mode::Timelapse) {
+    QCoreApplication app(argc, argv);
+    return RunTimelapseCommand(command.shotsFolder, command.film, command.fps, command.from, command.to);
   }
+  // No window and no display, yet a shot's time stamp needs fonts: Qt's offscreen platform
+  // has them.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  if (command.mode == CommandLine::Mode::Shot) return RunShot(MakeCamera(), command.output);
+  SingleInstance instance(SingleInstance::Mode::Headless);
+  if (!instance.acquired()) {
+    std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
+    return 1;
+  }
+  return RunHeadless(MakeCamera());
 }
 
 }  // namespace
@@ -87,9 +88,9 @@ int main(int argc, char* argv[]) {
   const CommandLine command = ParseCommandLine(ArgumentList(argc, argv));
   switch (command.mode) {
     case CommandLine::Mode::Window: return RunWindow(argc, argv);
-    case CommandLine::Mode::Help:
-    case CommandLine::Mode::Version:
-    case CommandLine::Mode::Invalid: return AnswerCommandLine(command);
-    default: return RunWithoutWindow(argc, argv, command);
+    case CommandLine::Mode::Headless:
+    case CommandLine::Mode::Shot:
+    case CommandLine::Mode::Timelapse: return RunWithoutWindow(argc, argv, command);
+    default: return AnswerCommandLine(command);
   }
 }

@@ -6,13 +6,14 @@
 #include <array>
 #include <optional>
 
+#include "core/day_times.h"
 #include "core/numbers.h"
 #include "core/routines.h"
 
 namespace settings {
 namespace {
 
-enum class Conversion { Text, Integer, Truth, Number };
+enum class Conversion { Text, Integer, Truth, Number, Choice, TimeOfDay, Weekdays };
 
 struct KeySpec {
   Key key;
@@ -21,11 +22,13 @@ struct KeySpec {
   const char* defaultValue;  // nullptr: computed (the desktop folder)
   int minimum;
   int maximum;
+  const char* choices = nullptr;  // Choice: the words allowed, "|" between them
 };
 
 // The whole table of keys. Text keys are used as stored; converted keys fall back to
-// the default when a hand-edited value does not convert or is out of range.
-constexpr std::array<KeySpec, 12> kTable{{
+// the default when a hand-edited value does not convert or is out of range. The defaults
+// of the last seven keys switch their options off.
+constexpr std::array<KeySpec, 19> kTable{{
     {Key::Path, "Path", Conversion::Text, nullptr, 0, 0},
     {Key::OftenIndex, "OftenIndex", Conversion::Integer, "2", 1, 14},
     {Key::BackupSwitch, "BackupSwitch", Conversion::Text, "On", 0, 0},
@@ -38,6 +41,13 @@ constexpr std::array<KeySpec, 12> kTable{{
     {Key::Minimized, "Minimized", Conversion::Text, "Off", 0, 0},
     {Key::ShowAgain, "ShowAgain", Conversion::Number, "0", 0, 0},
     {Key::Camera, "Camera", Conversion::Text, "", 0, 0},
+    {Key::KeepDays, "KeepDays", Conversion::Integer, "0", 0, 3650},
+    {Key::MinFreeMB, "MinFreeMB", Conversion::Integer, "0", 0, 1000000},
+    {Key::CaptureFrom, "CaptureFrom", Conversion::TimeOfDay, "", 0, 0},
+    {Key::CaptureTo, "CaptureTo", Conversion::TimeOfDay, "", 0, 0},
+    {Key::CaptureDays, "CaptureDays", Conversion::Weekdays, "", 0, 0},
+    {Key::TimeStamp, "TimeStamp", Conversion::Choice, "Off", 0, 0, "On|Off"},
+    {Key::NameStyle, "NameStyle", Conversion::Choice, "Regional", 0, 0, "Regional|Sortable"},
 }};
 
 const KeySpec& entryFor(Key key) {
@@ -75,6 +85,10 @@ bool converts(const KeySpec& entry, const QString& text) {
     case Conversion::Integer: return parseInteger(text, entry.minimum, entry.maximum).has_value();
     case Conversion::Truth: return parseTruth(text).has_value();
     case Conversion::Number: return ParseNumber(text).has_value();
+    case Conversion::Choice:
+      return QString::fromUtf8(entry.choices).split(QLatin1Char('|')).contains(text);
+    case Conversion::TimeOfDay: return text.isEmpty() || ParseTimeOfDay(text).has_value();
+    case Conversion::Weekdays: return ParseWeekdays(text).has_value();
   }
   return false;
 }
@@ -121,6 +135,10 @@ int GetIntSetting(Key key) {
 bool GetBoolSetting(Key key) { return *parseTruth(GetSetting(key)); }
 
 double GetNumberSetting(Key key) { return *ParseNumber(GetSetting(key)); }
+
+std::optional<QTime> GetTimeSetting(Key key) { return ParseTimeOfDay(GetSetting(key)); }
+
+QList<int> GetWeekdaysSetting(Key key) { return *ParseWeekdays(GetSetting(key)); }
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 // The per-user settings: every value is text under "Quorvan" / "Tarnwick", kept in
 // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, group [Tarnwick]. Each key, its default and
@@ -23,6 +27,13 @@ enum class Key {
   Minimized,
   ShowAgain,
   Camera,
+  KeepDays,
+  MinFreeMB,
+  CaptureFrom,
+  CaptureTo,
+  CaptureDays,
+  TimeStamp,
+  NameStyle,
 };
 
 // The key's name in the store, e.g. "Windows Startup".
@@ -40,9 +51,11 @@ void SaveSetting(Key key, const QString& value);
 QString GetSetting(Key key);
 
 // The converted forms the table declares.
-int GetIntSetting(Key key);      // "Slider1", "OftenIndex"
+int GetIntSetting(Key key);      // "Slider1", "OftenIndex", "KeepDays", "MinFreeMB"
 bool GetBoolSetting(Key key);    // "OptJPG"
 double GetNumberSetting(Key key);  // "ShowAgain"
+std::optional<QTime> GetTimeSetting(Key key);  // "CaptureFrom", "CaptureTo": nothing when ""
+QList<int> GetWeekdaysSetting(Key key);        // "CaptureDays": 1 (Monday) to 7
 
 // Truth value as text, the way the store keeps it: "True" / "False".
 QString boolText(bool value);

@@ -9,6 +9,7 @@
 #include "core/user_messages.h"
 #include "output/shot_encoding.h"
 #include "output/shot_name.h"
+#include "output/time_stamp.h"
 
 namespace {
 
@@ -19,20 +20,26 @@ void ShowGrabFailure() {
 QString ShotPath(const ShotOptions& options, const QDateTime& when, const QLocale& locale,
                  const QString& extension) {
   if (!options.outputFile.isEmpty()) return options.outputFile;
-  return FreeShotPath(options.folder, ShotBaseName(when, locale), extension);
+  const QString baseName = options.sortableNames ? SortableShotBaseName(when) : ShotBaseName(when, locale);
+  return FreeShotPath(options.folder, baseName, extension);
 }
 
 }  // namespace
 
 ShotOptions ShotOptionsFromSettings() {
   using settings::Key;
-  return {settings::GetSetting(Key::Path), settings::GetBoolSetting(Key::OptJPG),
-          settings::GetIntSetting(Key::Slider1), settings::GetSetting(Key::Width),
-          settings::GetSetting(Key::Height), {}};
+  return {settings::GetSetting(Key::Path),
+          settings::GetBoolSetting(Key::OptJPG),
+          settings::GetIntSetting(Key::Slider1),
+          settings::GetSetting(Key::Width),
+          settings::GetSetting(Key::Height),
+          {},
+          settings::GetSetting(Key::TimeStamp) == QLatin1String("On"),
+          settings::GetSetting(Key::NameStyle) == QLatin1String("Sortable")};
 }
 
 QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_point due,
-                const ShotClock& clock, const QLocale& locale) {
+                const WallClock& clock, const QLocale& locale) {
   QString outfile;
   ErrorTrap trap(QStringLiteral("in Brindlemoor11/7/2013.SaveSS.SaveAll "),
                  [&outfile] { return OutfileLine(outfile); });
@@ -56,20 +63,29 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
   }
 
   const QImage& frame = grab.frame;
+  QDateTime taken;
+  // The stamp goes on the fitted picture, so that its size follows what is saved.
   const auto fitted = [&](const QString& format) {
-    return RefitImage(frame, outfile, format, options.maxWidth, options.maxHeight);
+    const QImage picture = RefitImage(frame, outfile, format, options.maxWidth, options.maxHeight);
+    return options.timeStamp ? StampDateTime(picture, taken, locale) : picture;
   };
   // A file the user named is theirs to replace; a shot never replaces another.
   const Existing existing = options.outputFile.isEmpty() ? Existing::Keep : Existing::Replace;
   bool written = false;
   if (options.jpeg) {
-    trap.run(110, [&] { outfile = ShotPath(options, clock(), locale, QStringLiteral(".JPG")); });
+    trap.run(110, [&] {
+      taken = clock();
+      outfile = ShotPath(options, taken, locale, QStringLiteral(".JPG"));
+    });
     trap.run(112, [&] {
       SaveJpegFile(fitted(QStringLiteral("JPG")), outfile, options.quality, existing);
       written = true;
     });
   } else {
-    trap.run(114, [&] { outfile = ShotPath(options, clock(), locale, QStringLiteral(".BMP")); });
+    trap.run(114, [&] {
+      taken = clock();
+      outfile = ShotPath(options, taken, locale, QStringLiteral(".BMP"));
+    });
     trap.run(116, [&] {
       SavePicture(fitted(QStringLiteral("BMP")), outfile, existing);
       written = true;

@@ -4,9 +4,8 @@
 #include <QLocale>
 #include <QString>
 
-#include <functional>
-
 #include "capture/camera.h"
+#include "core/wall_clock.h"
 
 // What a shot reads at the moment it is taken.
 struct ShotOptions {
@@ -16,24 +15,23 @@ struct ShotOptions {
   QString maxWidth;   // the fitted size's width, as stored
   QString maxHeight;  // and its height
   QString outputFile; // when set, the shot goes to this file (an existing one is replaced)
+  bool timeStamp = false;      // the date and time drawn into the picture
+  bool sortableNames = false;  // "SS 2013-05-20 15-04-05", else the locale's form
 };
 
 // The options as the settings store holds them now.
 ShotOptions ShotOptionsFromSettings();
-
-// Where a shot reads the local date and time for its name.
-using ShotClock = std::function<QDateTime()>;
 
 // How long a shot waits for its frame: a cold camera may take this long for its first one.
 inline constexpr std::chrono::milliseconds kShotFrameWait{10000};
 
 // Takes one shot: checks the folder, grabs the first frame captured from `due` on, lets
 // the camera go, fits the frame and writes it once, as JPEG or BMP, under "SS " + the date
-// and time; then removes "temp.bmp" and "temp.jpg" from the folder. Every problem is shown
-// to the user here. Returns the written path, or "" when no file was written. `clock` is
-// read once, after the grab, while the path is built: opening a cold camera can take
-// seconds, and the name tells when the picture was taken.
+// and time (with the time stamp drawn into the fitted picture when chosen); then removes
+// "temp.bmp" and "temp.jpg" from the folder. Every problem is shown to the user here.
+// Returns the written path, or "" when no file was written. `clock` is read once, after the
+// grab, while the path is built: opening a cold camera can take seconds, and the name and
+// the stamp tell when the picture was taken.
 QString SaveAll(Camera& camera, const ShotOptions& options,
                 Camera::Clock::time_point due = Camera::Clock::now(),
-                const ShotClock& clock = [] { return QDateTime::currentDateTime(); },
-                const QLocale& locale = QLocale());
+                const WallClock& clock = SystemTime, const QLocale& locale = QLocale());

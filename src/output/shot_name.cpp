@@ -46,17 +46,56 @@ QString ShotFormat(QString format) {
   return format;
 }
 
+// Newer locale data puts a narrow no-break space before AM/PM; names and stamps get a blank.
+QString PlainBlanks(QString text) {
+  text.replace(QChar(0x202F), QLatin1Char(' '));
+  text.replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
+
+QString DateText(const QDate& date, const QLocale& locale) {
+  return PlainBlanks(locale.toString(date, GeneralFormat(locale.dateFormat(QLocale::ShortFormat))));
+}
+
+QString TimeText(const QTime& time, const QLocale& locale) {
+  return PlainBlanks(locale.toString(time, GeneralFormat(locale.timeFormat(QLocale::LongFormat))));
+}
+
 const QString kSortableFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
 
+// The time a sortable stamp tells, "2013-05-20 15-04-05" and nothing else (every digit in
+// place, a real date and time); invalid otherwise. Read digit by digit: a folder holds
+// many thousands of names, and Qt's general parser takes twenty times as long.
+QDateTime SortableStampTime(const QString& stamp) {
+  static constexpr char kShape[] = "dddd-dd-dd dd-dd-dd";
+  if (stamp.size() != qsizetype(sizeof(kShape) - 1)) return {};
+  int fields[6] = {};
+  int field = 0;
+  for (qsizetype i = 0; i < stamp.size(); ++i) {
+    const char16_t c = stamp.at(i).unicode();
+    if (kShape[i] != 'd') {
+      if (c != char16_t(kShape[i])) return {};
+      ++field;
+    } else if (c >= u'0' && c <= u'9') {
+      fields[field] = fields[field] * 10 + (c - u'0');
+    } else {
+      return {};
+    }
+  }
+  const QDate date(fields[0], fields[1], fields[2]);
+  const QTime time(fields[3], fields[4], fields[5]);
+  if (!date.isValid() || !time.isValid()) return {};
+  return QDateTime(date, time);
+}
+
 // The time a base name (no copy number, no extension) tells in either style; invalid when
-// none. A parse counts only when the time builds the very same name again, so that stray
-// blanks, missing zeros or out-of-range numbers are not shots.
+// none. A regional parse counts only when the time builds the very same name again, so
+// that stray blanks, missing zeros or out-of-range numbers are not shots.
 QDateTime BaseNameTime(const QString& baseName, const QLocale& locale) {
   const QString prefix = QStringLiteral("SS ");
   if (!baseName.startsWith(prefix)) return {};
   const QString stamp = baseName.mid(prefix.size());
-  const QDateTime sortable = QDateTime::fromString(stamp, kSortableFormat);
-  if (sortable.isValid() && SortableShotBaseName(sortable) == baseName) return sortable;
+  if (const QDateTime sortable = SortableStampTime(stamp); sortable.isValid()) return sortable;
   const QString dateFormat = ShotFormat(GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
   const QString timeFormat = ShotFormat(GeneralFormat(locale.timeFormat(QLocale::LongFormat)));
   QDateTime regional = locale.toDateTime(stamp, dateFormat + QLatin1Char(' ') + timeFormat);
@@ -67,18 +106,14 @@ QDateTime BaseNameTime(const QString& baseName, const QLocale& locale) {
 
 }  // namespace
 
+QString DateTimeText(const QDateTime& when, const QLocale& locale) {
+  return DateText(when.date(), locale) + QLatin1Char(' ') + TimeText(when.time(), locale);
+}
+
 QString GeneralDateText(const QDateTime& when, const QLocale& locale) {
-  QString text =
-      locale.toString(when.date(), GeneralFormat(locale.dateFormat(QLocale::ShortFormat)));
   const QTime time = when.time();
-  if (time.hour() != 0 || time.minute() != 0 || time.second() != 0) {
-    text += QLatin1Char(' ') +
-            locale.toString(time, GeneralFormat(locale.timeFormat(QLocale::LongFormat)));
-  }
-  // Newer locale data puts a narrow no-break space before AM/PM; a file name gets a blank.
-  text.replace(QChar(0x202F), QLatin1Char(' '));
-  text.replace(QChar(0x00A0), QLatin1Char(' '));
-  return text;
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return DateText(when.date(), locale);
+  return DateTimeText(when, locale);
 }
 
 QString ShotBaseName(const QDateTime& when, const QLocale& locale) {

@@ -6,9 +6,12 @@
 
 #include <optional>
 
-// The locale's general date form of a local date and time: the short date with a four-digit
-// year, a blank and the long time without a time-zone name; the date alone at exactly
-// midnight.
+// The locale's short date with a four-digit year, a blank and its long time without a
+// time-zone name: "5/20/2013 3:04:05 PM" in en_US.
+QString DateTimeText(const QDateTime& when, const QLocale& locale);
+
+// The locale's general date form of a local date and time: DateTimeText, but the date alone
+// at exactly midnight.
 QString GeneralDateText(const QDateTime& when, const QLocale& locale);
 
 // "SS " + the general date text with every "/" and then every ":" as a blank, without the

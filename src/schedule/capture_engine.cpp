@@ -1,11 +1,13 @@
 #include "schedule/capture_engine.h"
 
+#include <utility>
+
 #include "capture/web_cam.h"
 #include "core/error_report.h"
 #include "core/routines.h"
 #include "core/settings.h"
 #include "core/user_messages.h"
-#include "schedule/capture_thread.h"
+#include "schedule/capture_hours.h"
 #include "schedule/intervals.h"
 
 using settings::Key;
@@ -25,7 +27,10 @@ CaptureActions CaptureActions::of(CaptureThread& thread) {
 }
 
 CaptureEngine::CaptureEngine(CaptureActions actions, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)) {
+    : CaptureEngine(std::move(actions), SystemTime, parent) {}
+
+CaptureEngine::CaptureEngine(CaptureActions actions, WallClock clock, QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), clock_(std::move(clock)) {
   ticker_.setObjectName(QStringLiteral("Timer1"));
   ticker_.setTimerType(Qt::CoarseTimer);
   connect(&ticker_, &QTimer::timeout, this, &CaptureEngine::Timer1_Timer);
@@ -65,10 +70,10 @@ void CaptureEngine::Timer1_Timer() {
     return;
   }
   trap.run(104, [&] { oftenSeconds_ = GetOftenSeconds(); });
-  trap.run(106, [&] {
-    emit statusChanged(QStringLiteral("On. Next webcam shot will occur in: ") +
-                       FormatSeconds(oftenSeconds_ - elapsedSeconds_));
-  });
+  const CaptureHours hours = CaptureHours::FromSettings();
+  const QDateTime now = clock_();
+  const bool inHours = hours.allows(now);
+  trap.run(106, [&] { emit statusChanged(inHours ? countdownText() : hours.resumeText(now)); });
   trap.run(108, [&] { ++elapsedSeconds_; });
   trap.run(110, [&] { emit progressChanged(oftenSeconds_, elapsedSeconds_); });
   const int left = oftenSeconds_ - elapsedSeconds_;
@@ -78,7 +83,16 @@ void CaptureEngine::Timer1_Timer() {
     if (left <= 0) elapsedSeconds_ = 0;
     return;
   }
-  if (left >= 3 && left <= 5) {
+  // Outside the capture hours the count goes on, but a shot that falls due there is left
+  // out and the camera stays closed.
+  if (!inHours) {
+    if (!std::exchange(outsideHours_, true)) actions_.release();
+    if (left <= 0) elapsedSeconds_ = 0;
+    return;
+  }
+  outsideHours_ = false;
+  // While the guard holds shots back, the camera is opened only for the shot that asks again.
+  if (left >= 3 && left <= 5 && !lowSpace_) {
     trap.run(113, [&] { actions_.warmUp(); });
     return;
   }
@@ -93,9 +107,29 @@ void CaptureEngine::takeShot() {
   actions_.shoot(Camera::Clock::now());
 }
 
-void CaptureEngine::shotFinished(const QString& path) {
+QString CaptureEngine::countdownText() const {
+  const QString left = FormatSeconds(oftenSeconds_ - elapsedSeconds_);
+  if (lowSpace_) {
+    return QStringLiteral("Paused: less than %1 MB free in the save folder. Next try in: %2")
+        .arg(lowSpace_->limitMB)
+        .arg(left);
+  }
+  return QStringLiteral("On. Next webcam shot will occur in: ") + left;
+}
+
+void CaptureEngine::shotFinished(const ShotResult& result) {
   shooting_ = false;
-  if (!path.isEmpty()) emit shotWritten(path);
+  if (result.lowSpace && !lowSpace_) {
+    userMessages().message(
+        QStringLiteral("Only %1 MB is free on the disk of the save folder, less than the %2 MB "
+                       "that shots must leave free. No shot is saved until there is room again; "
+                       "capture then goes on by itself.")
+            .arg(result.lowSpace->freeMB)
+            .arg(result.lowSpace->limitMB),
+        UserMessages::Icon::Warning);
+  }
+  lowSpace_ = result.lowSpace;
+  if (!result.path.isEmpty()) emit shotWritten(result.path);
 }
 
 void CaptureEngine::PushButton4_Click() {

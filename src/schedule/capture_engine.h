@@ -5,10 +5,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "capture/camera.h"
-
-class CaptureThread;
+#include "core/wall_clock.h"
+#include "schedule/capture_thread.h"
 
 // What the engine asks of the camera and the shots. Each returns at once; the work
 // happens elsewhere (on the capture thread), and the end of a shot comes back through
@@ -24,14 +25,16 @@ struct CaptureActions {
 };
 
 // Capture without widgets: the switch, the interval, the one-second countdown `Timer1`,
-// the pre-shot grabs, the shot and the test shot. Its state comes from and goes to the
-// settings store; whoever shows it (the main window, or nothing at all) listens to its
-// signals.
+// the pre-shot grabs, the shot and the test shot, within the stored capture hours (read
+// from `clock`) and while the free-space guard lets shots through. Its state comes from and
+// goes to the settings store; whoever shows it (the main window, or nothing at all) listens
+// to its signals.
 class CaptureEngine : public QObject {
   Q_OBJECT
 
  public:
   explicit CaptureEngine(CaptureActions actions, QObject* parent = nullptr);
+  CaptureEngine(CaptureActions actions, WallClock clock, QObject* parent = nullptr);
 
   // Load: the stored interval, without a click.
   void loadInterval();
@@ -55,8 +58,9 @@ class CaptureEngine : public QObject {
   void restoreCapture();
   // Lets the camera go (the switch keeps its state).
   void releaseCamera();
-  // A shot started through the actions is over: `path` written, or "" for none.
-  void shotFinished(const QString& path);
+  // A shot started through the actions is over. The first shot that the free-space guard
+  // holds back is told to the user; the next one it lets through ends the hold.
+  void shotFinished(const ShotResult& result);
 
   // `Timer1`: it ticks only while enabled with a nonzero period.
   void setTimerEnabled(bool enabled);
@@ -67,6 +71,7 @@ class CaptureEngine : public QObject {
 
   bool captureOn() const { return on_; }
   bool shooting() const { return shooting_; }
+  bool spaceLow() const { return lowSpace_.has_value(); }
   int oftenSeconds() const { return oftenSeconds_; }
   int elapsedSeconds() const { return elapsedSeconds_; }
 
@@ -81,8 +86,10 @@ class CaptureEngine : public QObject {
   void applyTimer();
   void takeShot();
   void setSwitch(bool on);
+  QString countdownText() const;
 
   CaptureActions actions_;
+  WallClock clock_;
   QTimer ticker_;
   bool on_ = false;
   bool timerEnabled_ = true;
@@ -91,4 +98,6 @@ class CaptureEngine : public QObject {
   int oftenSeconds_ = 0;
   int elapsedSeconds_ = 0;
   bool shooting_ = false;
+  bool outsideHours_ = false;
+  std::optional<LowSpace> lowSpace_;  // while the guard holds shots back
 };

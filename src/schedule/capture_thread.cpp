@@ -1,15 +1,24 @@
 #include "schedule/capture_thread.h"
 
 #include "core/settings.h"
+#include "output/free_space.h"
 #include "output/image_file.h"
 #include "output/save_all.h"
 
 CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, QObject* parent)
-    : QObject(parent), camera_(std::move(camera)) {
+    : CaptureThread(std::move(camera), std::make_unique<SystemFreeSpace>(), SystemTime, parent) {}
+
+CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<FreeSpaceProbe> probe,
+                             WallClock clock, QObject* parent)
+    : QObject(parent), camera_(std::move(camera)), clock_(clock), keeper_(std::move(probe), clock) {
   thread_.setObjectName(QStringLiteral("capture"));
   context_.moveToThread(&thread_);
   thread_.start();
-  post([] { RemoveStaleTemporaryFiles(settings::GetSetting(settings::Key::Path)); });
+  post([this] {
+    const QString folder = settings::GetSetting(settings::Key::Path);
+    RemoveStaleTemporaryFiles(folder);
+    keeper_.deleteExpiredShots(folder);
+  });
 }
 
 CaptureThread::~CaptureThread() {
@@ -33,8 +42,18 @@ void CaptureThread::warmUp() {
 
 void CaptureThread::shoot(Camera::Clock::time_point due) {
   post([this, due] {
-    const QString path = stopping_ ? QString() : SaveAll(*camera_, ShotOptionsFromSettings(), due);
-    QMetaObject::invokeMethod(this, [this, path] { emit shotFinished(path); }, Qt::QueuedConnection);
+    ShotResult result;
+    if (!stopping_) {
+      const ShotOptions options = ShotOptionsFromSettings();
+      result.lowSpace = keeper_.beforeShot(options.folder);
+      if (result.lowSpace) {
+        // Streaming since the pre-shot grabs, for no shot.
+        camera_->release();
+      } else {
+        result.path = SaveAll(*camera_, options, due, clock_);
+      }
+    }
+    QMetaObject::invokeMethod(this, [this, result] { emit shotFinished(result); }, Qt::QueuedConnection);
   });
 }
 

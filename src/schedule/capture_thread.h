@@ -5,8 +5,17 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "capture/camera.h"
+#include "core/wall_clock.h"
+#include "output/disk_keeper.h"
+
+// How a shot ended.
+struct ShotResult {
+  QString path;                      // the file written; "" when none was
+  std::optional<LowSpace> lowSpace;  // set when the free-space guard held the shot back
+};
 
 // The camera and the shots on a thread of their own, so that the window never waits for
 // a frame, a file or a box. Jobs run one after another in the order they were given.
@@ -15,28 +24,35 @@ class CaptureThread : public QObject {
 
  public:
   // Takes the camera; from now on only this thread uses it. At start, the temporary files
-  // that a killed run left in the stored save folder are removed.
+  // that a killed run left in the stored save folder are removed, and the shots older than
+  // the stored "KeepDays" are deleted.
   explicit CaptureThread(std::unique_ptr<Camera> camera, QObject* parent = nullptr);
+  // The same with the free-space probe, and the clock that shots and retention read.
+  CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<FreeSpaceProbe> probe,
+                WallClock clock, QObject* parent = nullptr);
   // Ends a grab that is waiting, lets the camera go and waits for the thread.
   ~CaptureThread() override;
 
   // A pre-shot grab: the camera starts streaming, or keeps streaming.
   void warmUp();
-  // One shot with the stored options, of the first frame captured from `due` on;
-  // shotFinished() tells when it is over.
+  // One shot with the stored options, of the first frame captured from `due` on, after
+  // retention (when an hour has passed) and the free-space guard; shotFinished() tells when
+  // it is over.
   void shoot(Camera::Clock::time_point due);
   // Lets the camera go once the job in hand is done.
   void release();
 
  signals:
-  // On the owner's thread: the written path, or "" when the shot wrote nothing.
-  void shotFinished(const QString& path);
+  // On the owner's thread.
+  void shotFinished(const ShotResult& result);
 
  private:
   template <typename Job>
   void post(Job job);
 
   std::unique_ptr<Camera> camera_;
+  WallClock clock_;
+  DiskKeeper keeper_;  // used on thread_ only
   QThread thread_;
   QObject context_;  // lives on thread_; jobs are queued to it
   std::atomic<bool> stopping_{false};

@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -10,6 +12,8 @@
 
 #include "app/form1.h"
 #include "core/settings.h"
+#include "output/last_shot_window.h"
+#include "output/options_dialog.h"
 #include "schedule/capture_engine.h"
 #include "support/fake_camera.h"
 #include "support/test_env.h"
@@ -31,7 +35,20 @@ class Form1Test : public QObject {
   void focusingTheFolderBoxSelectsItsText();
   void folderPickerFillsTheFolderBox_data();
   void folderPickerFillsTheFolderBox();
+  void showLastShotFollowsTheShotsWritten();
+  void optionsOpensTheDialog();
 };
+
+namespace {
+
+QAction* ShotsAction(const Form1& form, const QString& text) {
+  for (QAction* action : Control<QMenu>(form, "ShotsMenu")->actions()) {
+    if (action->text() == text) return action;
+  }
+  qFatal("no item %s in the Shots menu", qPrintable(text));
+}
+
+}  // namespace
 
 void Form1Test::firstStartState() {
   TestEnvironment env;
@@ -208,6 +225,47 @@ void Form1Test::folderPickerFillsTheFolderBox() {
   QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), folderBox);
   QCOMPARE(env.storedSetting("Path"), folderBox);
   QVERIFY(boxes.shown.isEmpty());
+}
+
+void Form1Test::showLastShotFollowsTheShotsWritten() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::Path, env.root() + "/");
+  Form1 form(std::make_unique<FakeCamera>());
+  form.Form_Load();
+  ShotsAction(form, "Show Last Shot")->trigger();
+  LastShotWindow* window = Control<LastShotWindow>(form, "LastShotWindow");
+  QVERIFY(window->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("There is no shot in"), 20000);
+  // A shot that the engine reports written shows in it.
+  const QString shot = env.root() + "/SS 2026-12-12 16-22-33.JPG";
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QVERIFY(picture.save(shot));
+  form.engine().shotFinished({shot, std::nullopt});
+  QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("SS 2026-12-12 16-22-33.JPG\n"), 20000);
+  // The item brings the same window back rather than a second one.
+  ShotsAction(form, "Show Last Shot")->trigger();
+  QCOMPARE(form.findChildren<LastShotWindow*>().size(), 1);
+}
+
+void Form1Test::optionsOpensTheDialog() {
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  Form1 form(std::make_unique<FakeCamera>());
+  form.Form_Load();
+  form.show();
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = dialog->windowTitle();
+    dialog->reject();
+  });
+  ShotsAction(form, "&Options...")->trigger();
+  QCOMPARE(seen, QString("Options"));
 }
 
 QTEST_MAIN(Form1Test)

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "core/day_times.h"
 #include "core/settings.h"
 #include "support/test_env.h"
 
@@ -20,6 +21,7 @@ class SettingsTest : public QObject {
   void handEditedValuesFallBackToDefaults_data();
   void handEditedValuesFallBackToDefaults();
   void aWriteIsOnDiskForAnotherProcess();
+  void captureHoursAndDaysConvert();
 };
 
 void SettingsTest::defaultsOfAnEmptyStore_data() {
@@ -36,6 +38,13 @@ void SettingsTest::defaultsOfAnEmptyStore_data() {
   QTest::newRow("Minimized") << Key::Minimized << "Off";
   QTest::newRow("ShowAgain") << Key::ShowAgain << "0";
   QTest::newRow("Camera") << Key::Camera << "";
+  QTest::newRow("KeepDays") << Key::KeepDays << "0";
+  QTest::newRow("MinFreeMB") << Key::MinFreeMB << "0";
+  QTest::newRow("CaptureFrom") << Key::CaptureFrom << "";
+  QTest::newRow("CaptureTo") << Key::CaptureTo << "";
+  QTest::newRow("CaptureDays") << Key::CaptureDays << "";
+  QTest::newRow("TimeStamp") << Key::TimeStamp << "Off";
+  QTest::newRow("NameStyle") << Key::NameStyle << "Regional";
 }
 
 void SettingsTest::defaultsOfAnEmptyStore() {
@@ -91,6 +100,26 @@ void SettingsTest::handEditedValuesFallBackToDefaults_data() {
   QTest::newRow("ShowAgain 1 kept") << "ShowAgain=1" << Key::ShowAgain << "1";
   QTest::newRow("Width stays text") << "Width=wide" << Key::Width << "wide";
   QTest::newRow("unquoted comma in Path") << "Path=/a,b/" << Key::Path << "/a,b/";
+  // The options' keys: what does not convert switches the option off.
+  QTest::newRow("KeepDays 30 kept") << "KeepDays=30" << Key::KeepDays << "30";
+  QTest::newRow("KeepDays over 3650") << "KeepDays=3651" << Key::KeepDays << "0";
+  QTest::newRow("KeepDays negative") << "KeepDays=-5" << Key::KeepDays << "0";
+  QTest::newRow("KeepDays words") << "KeepDays=a week" << Key::KeepDays << "0";
+  QTest::newRow("MinFreeMB 500 kept") << "MinFreeMB=500" << Key::MinFreeMB << "500";
+  QTest::newRow("MinFreeMB over a million") << "MinFreeMB=1000001" << Key::MinFreeMB << "0";
+  QTest::newRow("CaptureFrom 07:30 kept") << "CaptureFrom=07:30" << Key::CaptureFrom << "07:30";
+  QTest::newRow("CaptureTo one-digit hour kept") << "CaptureTo=6:00" << Key::CaptureTo << "6:00";
+  QTest::newRow("CaptureFrom 24:00") << "CaptureFrom=24:00" << Key::CaptureFrom << "";
+  QTest::newRow("CaptureTo 12-hour clock") << "CaptureTo=7pm" << Key::CaptureTo << "";
+  QTest::newRow("CaptureFrom seconds") << "CaptureFrom=07:30:00" << Key::CaptureFrom << "";
+  QTest::newRow("CaptureDays unquoted list kept") << "CaptureDays=Mon,Tue,Fri" << Key::CaptureDays << "Mon,Tue,Fri";
+  QTest::newRow("CaptureDays quoted list kept") << "CaptureDays=\"Sat,Sun\"" << Key::CaptureDays << "Sat,Sun";
+  QTest::newRow("CaptureDays unknown day") << "CaptureDays=Mon,Funday" << Key::CaptureDays << "";
+  QTest::newRow("TimeStamp On kept") << "TimeStamp=On" << Key::TimeStamp << "On";
+  QTest::newRow("TimeStamp yes") << "TimeStamp=yes" << Key::TimeStamp << "Off";
+  QTest::newRow("TimeStamp other case") << "TimeStamp=on" << Key::TimeStamp << "Off";
+  QTest::newRow("NameStyle Sortable kept") << "NameStyle=Sortable" << Key::NameStyle << "Sortable";
+  QTest::newRow("NameStyle unknown") << "NameStyle=ISO" << Key::NameStyle << "Regional";
 }
 
 void SettingsTest::handEditedValuesFallBackToDefaults() {
@@ -114,6 +143,19 @@ void SettingsTest::aWriteIsOnDiskForAnotherProcess() {
   reader.start("sed", {"-n", "s/^Slider1=//p", env.settingsFile()});
   QVERIFY(reader.waitForFinished());
   QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("17"));
+}
+
+void SettingsTest::captureHoursAndDaysConvert() {
+  TestEnvironment env;
+  QCOMPARE(settings::GetTimeSetting(Key::CaptureFrom), std::nullopt);
+  QCOMPARE(settings::GetWeekdaysSetting(Key::CaptureDays), QList<int>());
+  settings::SaveSetting(Key::CaptureFrom, "22:05");
+  settings::SaveSetting(Key::CaptureDays, "Sun,mon,Wed,Mon");
+  QCOMPARE(settings::GetTimeSetting(Key::CaptureFrom), QTime(22, 5));
+  // Week order, each day once, whatever the case.
+  QCOMPARE(settings::GetWeekdaysSetting(Key::CaptureDays), QList<int>({1, 3, 7}));
+  QCOMPARE(WeekdaysText({1, 3, 7}), QString("Mon,Wed,Sun"));
+  QCOMPARE(TimeOfDayText(QTime(7, 5)), QString("07:05"));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -12,7 +12,7 @@ namespace {
 
 const QDateTime kNow(QDate(2013, 5, 20), QTime(15, 4, 5));
 const QString kBase = "SS 5 20 2013 3 04 05 PM";
-const ShotClock kClock = [] { return kNow; };
+const WallClock kClock = [] { return kNow; };
 
 QString SaveAllBox(const QString& description, int line, const QString& outfile) {
   return description + "\r\nin Brindlemoor11/7/2013.SaveSS.SaveAll at line " +
@@ -60,11 +60,16 @@ class SaveAllTest : public QObject {
   void theCameraIsLetGoBeforeAnyBox();
   void staleTemporaryFilesGoBeforeTheShot();
   void anOutputFileIsWrittenAndReplaced();
+  void theNameStyleNamesTheShot_data();
+  void theNameStyleNamesTheShot();
+  void sortableShotsListInTimeOrder();
+  void theTimeStampIsDrawnIntoTheFittedShot();
+  void theStoredOptionsAreReadForEachShot();
 
  private:
   ShotOptions Options(bool jpeg) const;
 
-  QString Shoot(const ShotOptions& options, const ShotClock& clock = kClock) {
+  QString Shoot(const ShotOptions& options, const WallClock& clock = kClock) {
     return SaveAll(*camera_, options, Camera::Clock::now(), clock, QLocale("en_US"));
   }
 
@@ -277,7 +282,7 @@ void SaveAllTest::theClockIsReadAfterTheGrab_data() {
 void SaveAllTest::theClockIsReadAfterTheGrab() {
   QFETCH(bool, jpeg);
   QList<QList<FakeCamera::Call>> callsAtTheClock;
-  const ShotClock clock = [&] {
+  const WallClock clock = [&] {
     callsAtTheClock << calls();
     return kNow;
   };
@@ -303,7 +308,7 @@ void SaveAllTest::noFrameNoClockRead() {
   ShotOptions options = Options(true);
   options.folder = env_->root() + folder;
   int reads = 0;
-  const ShotClock clock = [&] {
+  const WallClock clock = [&] {
     ++reads;
     return kNow;
   };
@@ -365,5 +370,81 @@ void SaveAllTest::anOutputFileIsWrittenAndReplaced() {
   QVERIFY(Entries(folder_).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SaveAllTest)
+void SaveAllTest::theNameStyleNamesTheShot_data() {
+  QTest::addColumn<bool>("sortable");
+  QTest::addColumn<bool>("jpeg");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("regional JPEG") << false << true << kBase + ".JPG";
+  QTest::newRow("sortable JPEG") << true << true << "SS 2013-05-20 15-04-05.JPG";
+  QTest::newRow("sortable BMP") << true << false << "SS 2013-05-20 15-04-05.BMP";
+}
+
+void SaveAllTest::theNameStyleNamesTheShot() {
+  QFETCH(bool, sortable);
+  QFETCH(bool, jpeg);
+  QFETCH(QString, name);
+  ShotOptions options = Options(jpeg);
+  options.sortableNames = sortable;
+  QCOMPARE(Shoot(options), folder_ + "/" + name);
+  // The same rule for a second shot in the same second.
+  const QString second = Shoot(options);
+  QCOMPARE(second, folder_ + "/" + QFileInfo(name).completeBaseName() + " (2)." + QFileInfo(name).suffix());
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+void SaveAllTest::sortableShotsListInTimeOrder() {
+  // In time order: across a year, a month and a day boundary, morning before afternoon.
+  const QList<QDateTime> times = {
+      QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)),
+      QDateTime(QDate(2024, 1, 1), QTime(9, 5, 7)),      QDateTime(QDate(2024, 1, 1), QTime(13, 0, 0)),
+      QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)),  QDateTime(QDate(2024, 2, 1), QTime(0, 0, 1)),
+      QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0)),    QDateTime(QDate(2024, 3, 1), QTime(1, 0, 0)),
+  };
+  ShotOptions options = Options(true);
+  options.sortableNames = true;
+  QStringList inTimeOrder;
+  for (const QDateTime& when : times) inTimeOrder << QFileInfo(Shoot(options, [when] { return when; })).fileName();
+  QCOMPARE(QDir(folder_).entryList(QDir::Files, QDir::Name), inTimeOrder);
+  // As a shell lists them, byte by byte.
+  QProcess ls;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C");
+  ls.setProcessEnvironment(environment);
+  ls.start("ls", {"-1", folder_});
+  QVERIFY(ls.waitForFinished());
+  QCOMPARE(QString::fromUtf8(ls.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), inTimeOrder);
+}
+
+void SaveAllTest::theTimeStampIsDrawnIntoTheFittedShot() {
+  // BMP, so that the pixels come back as they were written.
+  ShotOptions options = Options(false);
+  const QImage plain(Shoot(options));
+  options.timeStamp = true;
+  const QImage stamped(Shoot(options));
+  QCOMPARE(plain.size(), QSize(240, 180));
+  QCOMPARE(stamped.size(), plain.size());
+  const auto differing = [&](const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) count += plain.pixel(x, y) != stamped.pixel(x, y);
+    }
+    return count;
+  };
+  QVERIFY(differing(QRect(120, 150, 120, 30)) > 100);
+  QCOMPARE(differing(QRect(0, 0, 120, 90)), 0);
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+void SaveAllTest::theStoredOptionsAreReadForEachShot() {
+  const ShotOptions off = ShotOptionsFromSettings();
+  QVERIFY(!off.timeStamp);
+  QVERIFY(!off.sortableNames);
+  settings::SaveSetting(Key::TimeStamp, "On");
+  settings::SaveSetting(Key::NameStyle, "Sortable");
+  const ShotOptions on = ShotOptionsFromSettings();
+  QVERIFY(on.timeStamp);
+  QVERIFY(on.sortableNames);
+}
+
+QTEST_MAIN(SaveAllTest)
 #include "test_save_all.moc"

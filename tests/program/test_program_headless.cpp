@@ -2,6 +2,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ class ProgramHeadlessTest : public QObject {
   void oneShotIntoAMissingFolderFails();
   void aSecondCaptureIsRefused();
   void theWindowWithoutADisplaySaysSo();
+  void theShotOptionsApplyWithoutADisplay();
 
  private:
   void writeSettings(const QList<QPair<QString, QString>>& values);
@@ -185,6 +187,37 @@ void ProgramHeadlessTest::theWindowWithoutADisplaySaysSo() {
   QCOMPARE(run({}, &out, &err), 1);
   QCOMPARE(err.count('\n'), 1);
   QVERIFY2(err.contains("--headless"), qPrintable(err));
+}
+
+void ProgramHeadlessTest::theShotOptionsApplyWithoutADisplay() {
+  writeSettings({{"KeepDays", "30"}, {"TimeStamp", "On"}, {"NameStyle", "Sortable"}});
+  QFile old(shots() + "/SS 2020-01-01 00-00-00.JPG");  // older than 30 days
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.close();
+  QFile notes(shots() + "/notes.txt");
+  QVERIFY(notes.open(QIODevice::WriteOnly));
+  notes.close();
+  const std::unique_ptr<QProcess> program = start({"--headless"});
+  const auto files = [&] { return QDir(shots()).entryList(QDir::Files, QDir::Name); };
+  const QRegularExpression sortable("^SS \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.JPG$");
+  // The old shot goes at start; the new ones have sortable names and the stamp; nothing
+  // else is touched.
+  const QString oldName = "SS 2020-01-01 00-00-00.JPG";
+  QVERIFY2(DesktopSession::waitFor([&] { return !files().contains(oldName) && !files().filter(sortable).isEmpty(); }, 60),
+           qPrintable(files().join(", ") + program->readAllStandardError()));
+  QVERIFY(files().contains("notes.txt"));
+  QCOMPARE(files().filter(QRegularExpression("^SS ")), files().filter(sortable));
+  const QString shot = files().filter(sortable).first();
+  // The letters of the stamp make the lower right of the black test picture light.
+  const QImage picture(shots() + "/" + shot);
+  int light = 0;
+  for (int x = picture.width() / 3; x < picture.width(); ++x) {
+    for (int y = picture.height() * 7 / 8; y < picture.height(); ++y) light += qGray(picture.pixel(x, y)) > 200;
+  }
+  QVERIFY2(light > 150, qPrintable(QString::number(light)));
+  program->terminate();
+  QVERIFY(program->waitForFinished(10000));
+  QCOMPARE(program->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(ProgramHeadlessTest)

@@ -22,7 +22,7 @@ class Capture {
     thread = std::make_unique<CaptureThread>(std::make_unique<GstCamera>(url));
     engine = std::make_unique<CaptureEngine>(CaptureActions::of(*thread));
     QObject::connect(thread.get(), &CaptureThread::shotFinished, engine.get(), &CaptureEngine::shotFinished);
-    QObject::connect(thread.get(), &CaptureThread::shotFinished, [this](const QString&) { ++finished; });
+    QObject::connect(thread.get(), &CaptureThread::shotFinished, [this](const ShotResult&) { ++finished; });
     engine->loadInterval();
     engine->restoreSwitch("On");
   }

@@ -7,9 +7,9 @@
 
 using settings::Key;
 
-// The engine with actions that only record what is asked of them. Ticks are delivered by
-// calling the handler; a shot ends when the test says so (finishShots), as the capture
-// thread would report it.
+// The engine with actions that only record what is asked of them, and a clock that the test
+// sets. Ticks are delivered by calling the handler; a shot ends when the test says so
+// (finishShots), as the capture thread would report it.
 class Fixture {
  public:
   explicit Fixture(int storedRow, const QString& backupSwitch = "On") {
@@ -20,7 +20,7 @@ class Fixture {
                              if (finishShots) engine->shotFinished({});
                            },
                            [this] { log << "release"; }};
-    engine = std::make_unique<CaptureEngine>(actions);
+    engine = std::make_unique<CaptureEngine>(actions, [this] { return now; });
     QObject::connect(engine.get(), &CaptureEngine::statusChanged, [this](const QString& text) { status = text; });
     QObject::connect(engine.get(), &CaptureEngine::progressChanged, [this](int maximum, int value) {
       // As the countdown bar shows it: a value past the maximum is not shown.
@@ -46,6 +46,7 @@ class Fixture {
     return line;
   }
 
+  QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(12, 0));  // a Monday
   QString status = "On. Next webcam shot will occur in:";
   QString caption = "Turn On";
   QString dimension;
@@ -60,6 +61,7 @@ class CaptureEngineTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup();
   void intervalSeconds_data();
   void intervalSeconds();
   void countdownCycle_data();
@@ -75,10 +77,20 @@ class CaptureEngineTest : public QObject {
   void aTestShotRunningPastTheIntervalStandsForItsShot();
   void theSwitchComesBackAsStored_data();
   void theSwitchComesBackAsStored();
+  void outsideTheHoursNoShotAndNoCamera_data();
+  void outsideTheHoursNoShotAndNoCamera();
+  void shotsBeginWithTheHours();
+  void theTestButtonShootsOutsideTheHours();
+  void theGuardIsToldOnceAndLiftsByItself();
 
  private:
   TestEnvironment env_;
 };
+
+// Each test starts with the capture hours off.
+void CaptureEngineTest::cleanup() {
+  for (Key key : {Key::CaptureFrom, Key::CaptureTo, Key::CaptureDays}) settings::SaveSetting(key, "");
+}
 
 void CaptureEngineTest::intervalSeconds_data() {
   QTest::addColumn<QString>("text");
@@ -263,6 +275,115 @@ void CaptureEngineTest::theSwitchComesBackAsStored() {
   QCOMPARE(engine.isTicking(), ticking);
   QCOMPARE(seen, log);
   QCOMPARE(settings::GetSetting(Key::BackupSwitch), stored);
+}
+
+void CaptureEngineTest::outsideTheHoursNoShotAndNoCamera_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<QString>("days");
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<QString>("status");
+  QTest::newRow("before the day's hours") << "07:00" << "19:00" << "" << QDateTime(QDate(2026, 12, 14), QTime(6, 0))
+                                          << "Outside capture hours. Capture resumes today at 07:00.";
+  QTest::newRow("a night span, by day") << "22:00" << "06:00" << "" << QDateTime(QDate(2026, 12, 14), QTime(12, 0))
+                                        << "Outside capture hours. Capture resumes today at 22:00.";
+  QTest::newRow("the weekend") << "" << "" << "Mon,Tue,Wed,Thu,Fri" << QDateTime(QDate(2026, 12, 19), QTime(9, 0))
+                               << "Outside capture hours. Capture resumes on Monday at 00:00.";
+}
+
+void CaptureEngineTest::outsideTheHoursNoShotAndNoCamera() {
+  QFETCH(QString, from);
+  QFETCH(QString, to);
+  QFETCH(QString, days);
+  QFETCH(QDateTime, now);
+  QFETCH(QString, status);
+  settings::SaveSetting(Key::CaptureFrom, from);
+  settings::SaveSetting(Key::CaptureTo, to);
+  settings::SaveSetting(Key::CaptureDays, days);
+  Fixture fixture(1);
+  fixture.now = now;
+  QStringList asked;
+  for (int i = 0; i < 11; ++i) {
+    fixture.tick();
+    QCOMPARE(fixture.status, status);
+    asked << fixture.log;
+  }
+  // The camera is let go once, as capture leaves the hours, and never opened.
+  QCOMPARE(asked, QStringList({"release"}));
+  // The count goes on meanwhile.
+  QCOMPARE(fixture.engine->elapsedSeconds(), 1);
+}
+
+void CaptureEngineTest::shotsBeginWithTheHours() {
+  settings::SaveSetting(Key::CaptureFrom, "07:00");
+  settings::SaveSetting(Key::CaptureTo, "19:00");
+  Fixture fixture(1);
+  fixture.now = QDateTime(QDate(2026, 12, 14), QTime(6, 59, 50));
+  QStringList seen;
+  for (int i = 0; i < 15; ++i) {
+    seen << fixture.now.toString("HH:mm:ss ") + fixture.tick();
+    fixture.now = fixture.now.addSecs(1);
+  }
+  // Before 07:00 the count runs, but the shot that falls due is left out.
+  for (const QString& line : seen.mid(0, 10)) {
+    QVERIFY2(line.contains("Outside capture hours. Capture resumes today at 07:00.") && !line.contains("shot") &&
+                 !line.contains("grab"),
+             qPrintable(line));
+  }
+  QCOMPARE(seen.mid(10), QStringList({"07:00:00 00:00:05 1/5 grab", "07:00:01 00:00:04 2/5 grab",
+                                      "07:00:02 00:00:03 3/5", "07:00:03 00:00:02 4/5",
+                                      "07:00:04 00:00:01 5/5 shot"}));
+}
+
+void CaptureEngineTest::theTestButtonShootsOutsideTheHours() {
+  settings::SaveSetting(Key::CaptureFrom, "07:00");
+  settings::SaveSetting(Key::CaptureTo, "19:00");
+  Fixture fixture(2);
+  fixture.now = QDateTime(QDate(2026, 12, 14), QTime(23, 0));
+  fixture.tick();
+  fixture.log.clear();
+  fixture.engine->PushButton2_Click();
+  QCOMPARE(fixture.log, QStringList({"shot"}));
+}
+
+void CaptureEngineTest::theGuardIsToldOnceAndLiftsByItself() {
+  RecordingMessages boxes;
+  Fixture fixture(1);
+  fixture.finishShots = false;
+  QStringList shotsAsked;
+  const auto interval = [&] {
+    QStringList ticks;
+    for (int i = 0; i < 5; ++i) ticks << fixture.tick();
+    return ticks;
+  };
+  const LowSpace low{312, 500};
+  interval();
+  fixture.engine->shotFinished({{}, low});
+  QCOMPARE(boxes.shown.size(), 1);
+  QCOMPARE(boxes.shown[0].text, QString("Only 312 MB is free on the disk of the save folder, less than the 500 MB that "
+                                        "shots must leave free. No shot is saved until there is room again; capture "
+                                        "then goes on by itself."));
+  QCOMPARE(boxes.shown[0].icon, UserMessages::Icon::Warning);
+  // The status line says why, the camera is not warmed up, yet each shot asks again.
+  const QString paused = "Paused: less than 500 MB free in the save folder. Next try in: ";
+  QCOMPARE(interval(), QStringList({paused + "00:00:05 1/5", paused + "00:00:04 2/5", paused + "00:00:03 3/5",
+                                    paused + "00:00:02 4/5", paused + "00:00:01 5/5 shot"}));
+  QVERIFY(fixture.engine->spaceLow());
+  fixture.engine->shotFinished({{}, low});
+  QCOMPARE(boxes.shown.size(), 1);
+  // Room again: the shot is written and everything is as before.
+  interval();
+  QStringList written;
+  QObject::connect(fixture.engine.get(), &CaptureEngine::shotWritten, [&](const QString& path) { written << path; });
+  fixture.engine->shotFinished({"/shots/SS 1.JPG", std::nullopt});
+  QCOMPARE(written, QStringList({"/shots/SS 1.JPG"}));
+  QVERIFY(!fixture.engine->spaceLow());
+  QCOMPARE(interval(), QStringList({"00:00:05 1/5 grab", "00:00:04 2/5 grab", "00:00:03 3/5", "00:00:02 4/5",
+                                    "00:00:01 5/5 shot"}));
+  QCOMPARE(fixture.status, QString("On. Next webcam shot will occur in: 00:00:01"));
+  // A later shortage is told again.
+  fixture.engine->shotFinished({{}, LowSpace{20, 500}});
+  QCOMPARE(boxes.shown.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(CaptureEngineTest)

@@ -1,0 +1,124 @@
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "support/desktop_session.h"
+
+namespace {
+
+// How many columns of the lower part of a shot hold light pixels: the letters of a time
+// stamp span most of its width, the test picture's ball a few.
+int LightColumns(const QImage& shot) {
+  int columns = 0;
+  for (int x = shot.width() / 3; x < shot.width(); ++x) {
+    for (int y = shot.height() * 7 / 8; y < shot.height(); ++y) {
+      if (qGray(shot.pixel(x, y)) > 200) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// The middle of each control the test clicks, in the dialog's own coordinates (its
+// layout is fixed).
+const QPoint kKeepDaysCheck(20, 23);
+const QPoint kKeepDaysText(265, 23);
+const QPoint kTimeStampCheck(20, 183);
+const QPoint kSortableNames(112, 239);
+const QPoint kOkButton(345, 287);
+
+}  // namespace
+
+// The options dialog as a person uses it: opened from the Shots menu, set by clicks and
+// typing, checked on OK; what it stores applies to the next shot.
+class ProgramOptionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void optionsSetByClicksApplyToTheNextShot();
+
+ private:
+  static QStringList boxes(DesktopSession& session);
+};
+
+QStringList ProgramOptionsTest::boxes(DesktopSession& session) {
+  QStringList found;
+  for (const QString& window : session.visibleWindows("Tarnwick")) {
+    if (!session.run("xwininfo", {"-id", window}).contains(QRegularExpression("Width:\\s+536\\b"))) found << window;
+  }
+  return found;
+}
+
+void ProgramOptionsTest::optionsSetByClicksApplyToTheNextShot() {
+  DesktopSession session({.windowManager = true});
+  QVERIFY2(session.ready(), qPrintable(session.error()));
+  const QString shots = session.env().root() + "/shots/";
+  QVERIFY(QDir().mkpath(shots));
+  session.writeSettings({{"Camera", "test"}, {"OftenIndex", "1"}, {"BackupSwitch", "On"}, {"Path", shots}});
+  QProcess* program = session.startProgram();
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
+  const QString window = session.visibleWindows("Tarnwick").first();
+  const auto files = [&] { return QDir(shots).entryList(QDir::Files, QDir::Name); };
+
+  // Before: the locale's names and no stamp.
+  QVERIFY(DesktopSession::waitFor([&] { return !files().isEmpty(); }, 60));
+  const QString before = files().first();
+  QVERIFY2(before.contains(QRegularExpression("^SS \\d+ \\d+ \\d{4} \\d+ \\d\\d \\d\\d [AP]M\\.JPG$")), qPrintable(before));
+  QVERIFY2(LightColumns(QImage(shots + before)) < 30, qPrintable(QString::number(LightColumns(QImage(shots + before)))));
+
+  // Shots, Options... through the menu's keys: "o" only once the menu is open, or it would
+  // go into the folder box.
+  const auto programWindows = [&] {
+    return session.run("xdotool", {"search", "--onlyvisible", "--classname", "tarnwick"}).split('\n', Qt::SkipEmptyParts);
+  };
+  QVERIFY(DesktopSession::waitFor([&] {
+    session.run("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+s"});
+    return DesktopSession::waitFor([&] { return programWindows().size() > 1; }, 5);
+  }, 60));
+  session.run("xdotool", {"key", "o"});
+  QStringList dialogs;
+  QVERIFY(DesktopSession::waitFor([&] { return !(dialogs = session.visibleWindows("Options")).isEmpty(); }));
+  const QString dialog = dialogs.first();
+  const auto click = [&](const QPoint& at) {
+    session.run("xdotool", {"mousemove", "--window", dialog, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  };
+  const auto type = [&](const QString& text) { session.run("xdotool", {"type", "--window", dialog, text}); };
+
+  // A number of days out of range is refused on OK, and the dialog stays.
+  click(kKeepDaysCheck);
+  click(kKeepDaysText);
+  type("0");
+  click(kOkButton);
+  QVERIFY(DesktopSession::waitFor([&] { return boxes(session).size() == 1; }));
+  session.run("xdotool", {"windowactivate", "--sync", boxes(session).first(), "key", "Return"});
+  QVERIFY(DesktopSession::waitFor([&] { return boxes(session).isEmpty(); }));
+  QCOMPARE(session.visibleWindows("Options"), QStringList{dialog});
+  QCOMPARE(session.env().storedSetting("KeepDays"), QString("<absent>"));
+
+  click(kKeepDaysText);
+  type("30");
+  click(kTimeStampCheck);
+  click(kSortableNames);
+  click(kOkButton);
+  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Options").isEmpty(); }));
+  QCOMPARE(session.env().storedSetting("KeepDays"), QString("30"));
+  QCOMPARE(session.env().storedSetting("TimeStamp"), QString("On"));
+  QCOMPARE(session.env().storedSetting("NameStyle"), QString("Sortable"));
+  QCOMPARE(session.env().storedSetting("MinFreeMB"), QString("0"));
+
+  // The next shot has a sortable name and the date and time in its corner.
+  const auto sortable = [&] {
+    return files().filter(QRegularExpression("^SS \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.JPG$"));
+  };
+  QVERIFY2(DesktopSession::waitFor([&] { return !sortable().isEmpty(); }, 60), qPrintable(files().join(", ")));
+  const QImage stamped(shots + sortable().first());
+  QCOMPARE(stamped.size(), QSize(240, 180));
+  QVERIFY2(LightColumns(stamped) > 50, qPrintable(QString::number(LightColumns(stamped))));
+  QVERIFY(session.closeWithKeys(window, program));
+}
+
+QTEST_GUILESS_MAIN(ProgramOptionsTest)
+#include "test_program_options.moc"

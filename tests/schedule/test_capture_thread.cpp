@@ -1,0 +1,217 @@
+#include <QtTest>
+
+#include <sys/mount.h>
+
+#include <atomic>
+
+#include "core/settings.h"
+#include "output/shot_name.h"
+#include "schedule/capture_engine.h"
+#include "schedule/capture_thread.h"
+#include "support/fake_free_space.h"
+#include "support/manual_clock.h"
+#include "support/fake_camera.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+namespace {
+
+constexpr qint64 kMB = 1024 * 1024;
+const QDateTime kNow(QDate(2026, 12, 12), QTime(16, 22, 33));
+
+bool WriteFile(const QString& path, qint64 size) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
+}
+
+QStringList Shots(const QString& folder) { return QDir(folder).entryList({"SS *"}, QDir::Files, QDir::Name); }
+
+// A file system of its own, `size` bytes large, mounted on `folder` where the machine lets
+// the test mount one.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const QString& folder, qint64 size) : folder_(folder) {
+    const QByteArray options = "size=" + QByteArray::number(size);
+    mounted_ = ::mount("tarnwick-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount(QFile::encodeName(folder_).constData());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  QString folder_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// The capture thread with a camera that always has a picture, a clock the test sets and a
+// save folder of its own.
+class CaptureThreadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void theGuardHoldsShotsBackAndLiftsByItself_data();
+  void theGuardHoldsShotsBackAndLiftsByItself();
+  void retentionRunsBeforeTheGuardDecides();
+  void retentionAtStartThenAtMostOnceAnHour();
+
+ private:
+  // Starts the thread; `probe` answers for the free space (the file system's own when null).
+  void start(std::unique_ptr<FreeSpaceProbe> probe);
+  // One shot through the thread, waited for.
+  ShotResult shoot();
+
+  std::unique_ptr<TestEnvironment> env_;
+  std::unique_ptr<RecordingMessages> messages_;
+  std::unique_ptr<ManualClock> clock_;
+  FakeCamera* camera_ = nullptr;  // owned by the thread
+  std::unique_ptr<CaptureThread> thread_;
+  QList<ShotResult> results_;
+  QString folder_;
+};
+
+void CaptureThreadTest::init() {
+  env_ = std::make_unique<TestEnvironment>();
+  messages_ = std::make_unique<RecordingMessages>();
+  clock_ = std::make_unique<ManualClock>(kNow);
+  folder_ = env_->root() + "/Shots";
+  QVERIFY(QDir().mkpath(folder_));
+  settings::SaveSetting(Key::Path, folder_ + "/");
+  settings::SaveSetting(Key::NameStyle, "Sortable");
+  results_.clear();
+}
+
+void CaptureThreadTest::cleanup() {
+  thread_.reset();
+  messages_.reset();
+  env_.reset();
+}
+
+void CaptureThreadTest::start(std::unique_ptr<FreeSpaceProbe> probe) {
+  auto camera = std::make_unique<FakeCamera>();
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  camera->script(QList<Grab>(20, Grab{picture, {}}));
+  camera_ = camera.get();
+  if (!probe) probe = std::make_unique<SystemFreeSpace>();
+  thread_ = std::make_unique<CaptureThread>(std::move(camera), std::move(probe), clock_->clock());
+  connect(thread_.get(), &CaptureThread::shotFinished, this, [this](const ShotResult& result) { results_ << result; });
+}
+
+ShotResult CaptureThreadTest::shoot() {
+  const qsizetype before = results_.size();
+  thread_->shoot(Camera::Clock::now());
+  if (!QTest::qWaitFor([&] { return results_.size() > before; }, 30000)) return {"<no result>", std::nullopt};
+  return results_.last();
+}
+
+void CaptureThreadTest::theGuardHoldsShotsBackAndLiftsByItself_data() {
+  QTest::addColumn<bool>("smallFileSystem");
+  QTest::newRow("an injected probe") << false;
+  QTest::newRow("a small file system") << true;
+}
+
+void CaptureThreadTest::theGuardHoldsShotsBackAndLiftsByItself() {
+  QFETCH(bool, smallFileSystem);
+  std::unique_ptr<SmallFileSystem> disk;
+  std::atomic<qint64> freeMB{100};
+  std::function<bool(bool made)> room;  // takes the room up, or makes it again
+  if (smallFileSystem) {
+    // 4 MB, of which a filler takes 3: less than the 2 MB the guard asks for is left.
+    disk = std::make_unique<SmallFileSystem>(folder_, 4 * kMB);
+    if (!disk->mounted()) QSKIP("this machine does not let the test mount a file system");
+    settings::SaveSetting(Key::MinFreeMB, "2");
+    room = [&](bool made) {
+      return made ? QFile::remove(folder_ + "/filler") : WriteFile(folder_ + "/filler", 3 * kMB);
+    };
+    start(nullptr);
+  } else {
+    settings::SaveSetting(Key::MinFreeMB, "500");
+    room = [&](bool made) {
+      freeMB = made ? 600 : 100;
+      return true;
+    };
+    start(std::make_unique<FakeFreeSpace>([&](const QString&) { return std::optional<qint64>(freeMB * kMB); }));
+  }
+  CaptureEngine engine(CaptureActions::of(*thread_), clock_->clock());
+  connect(thread_.get(), &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
+  engine.restoreSwitch("On");
+  engine.setTimerEnabled(false);  // the test button alone shoots
+  const auto testShot = [&] {
+    const qsizetype before = results_.size();
+    engine.PushButton2_Click();
+    return QTest::qWaitFor([&] { return results_.size() > before && !engine.shooting(); }, 30000);
+  };
+
+  QVERIFY(room(false));
+  QVERIFY(testShot());
+  QVERIFY(results_.last().lowSpace.has_value());
+  QVERIFY(testShot());
+  QVERIFY(Shots(folder_).isEmpty());
+  QVERIFY(engine.spaceLow());
+  // Told once, not once per shot; the camera was never asked for a frame.
+  QTRY_COMPARE(messages_->shown.size(), 1);
+  QVERIFY2(messages_->shown[0].text.contains(smallFileSystem ? "less than the 2 MB" : "Only 100 MB is free"),
+           qPrintable(messages_->shown[0].text));
+  QCOMPARE(camera_->count(FakeCamera::Call::Grab), 0);
+
+  QVERIFY(room(true));
+  QVERIFY(testShot());
+  QCOMPARE(results_.last().path, folder_ + "/SS 2026-12-12 16-22-33.JPG");
+  QCOMPARE(Shots(folder_), QStringList({"SS 2026-12-12 16-22-33.JPG"}));
+  QVERIFY(!engine.spaceLow());
+  QCOMPARE(messages_->shown.size(), 1);
+}
+
+void CaptureThreadTest::retentionRunsBeforeTheGuardDecides() {
+  // Five old shots fill the disk: only once they are gone is there room for a new one.
+  const QStringList old = {"SS 2026-01-01 10-00-00.JPG", "SS 2026-01-01 10-00-05.JPG", "SS 2026-02-01 10-00-00.BMP",
+                           "SS 2026-03-01 10-00-00.JPG", "SS 2026-04-01 10-00-00.JPG"};
+  for (const QString& name : old) QVERIFY(WriteFile(folder_ + "/" + name, 10));
+  settings::SaveSetting(Key::KeepDays, "30");
+  settings::SaveSetting(Key::MinFreeMB, "500");
+  const QString empty = env_->root() + "/Empty";
+  QVERIFY(QDir().mkpath(empty));
+  settings::SaveSetting(Key::Path, empty);
+  const QString folder = folder_;
+  start(std::make_unique<FakeFreeSpace>([folder](const QString&) {
+    return std::optional<qint64>((1000 - 200 * qint64(Shots(folder).size())) * kMB);
+  }));
+  // Once the start's pass (of another folder) is over, the full one is chosen: the shot's
+  // pass is its first.
+  QVERIFY(shoot().lowSpace.has_value());
+  settings::SaveSetting(Key::Path, folder_);
+  const ShotResult result = shoot();
+  QVERIFY(!result.lowSpace);
+  QCOMPARE(Shots(folder_), QStringList({"SS 2026-12-12 16-22-33.JPG"}));
+}
+
+void CaptureThreadTest::retentionAtStartThenAtMostOnceAnHour() {
+  settings::SaveSetting(Key::KeepDays, "30");
+  const QString young = "SS 2026-12-01 08-00-00.JPG";
+  QVERIFY(WriteFile(folder_ + "/SS 2026-01-01 08-00-00.JPG", 10));
+  QVERIFY(WriteFile(folder_ + "/" + young, 10));
+  start(std::make_unique<FakeFreeSpace>([](const QString&) { return std::optional<qint64>(); }));
+  // The start's pass comes before the first shot.
+  QVERIFY(!shoot().path.isEmpty());
+  QCOMPARE(Shots(folder_), QStringList({young, "SS 2026-12-12 16-22-33.JPG"}));
+
+  // Within the hour, an old shot stays...
+  QVERIFY(WriteFile(folder_ + "/SS 2026-02-02 08-00-00.BMP", 10));
+  clock_->set(kNow.addSecs(3599));
+  QVERIFY(!shoot().path.isEmpty());
+  QVERIFY(Shots(folder_).contains("SS 2026-02-02 08-00-00.BMP"));
+  // ...until an hour has passed since the last pass.
+  clock_->set(kNow.addSecs(3600));
+  QVERIFY(!shoot().path.isEmpty());
+  QCOMPARE(Shots(folder_), QStringList({young, "SS 2026-12-12 16-22-33.JPG", "SS 2026-12-12 17-22-32.JPG",
+                                        "SS 2026-12-12 17-22-33.JPG"}));
+}
+
+QTEST_MAIN(CaptureThreadTest)
+#include "test_capture_thread.moc"
