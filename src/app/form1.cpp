@@ -22,6 +22,7 @@
 
 #include "core/error_report.h"
 #include "core/fonts.h"
+#include "core/place_widget.h"
 #include "desktop/theming.h"
 #include "core/twips.h"
 #include "core/user_messages.h"
@@ -45,18 +46,6 @@
 #include "timelapse/timelapse_dialog.h"
 
 using settings::Key;
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... args) {
-  auto* widget = new Widget(std::forward<Args>(args)..., parent);
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(rect);
-  return widget;
-}
-
-}  // namespace
 
 Form1::Form1(std::unique_ptr<Camera> camera) {
   setObjectName(QStringLiteral("Form1"));

@@ -10,6 +10,7 @@
 
 #include "core/day_times.h"
 #include "core/fonts.h"
+#include "core/place_widget.h"
 #include "core/routines.h"
 #include "core/select_on_focus.h"
 #include "core/settings.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr int kMostDays = 3650;
 constexpr int kMostMB = 1000000;
 constexpr const char* kDefaultMinFreeMB = "500";
-
-template <typename Widget, typename... Args>
-Widget* place(QWidget* parent, const char* name, const QRect& rect, Args&&... args) {
-  auto* widget = new Widget(std::forward<Args>(args)..., parent);
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(rect);
-  return widget;
-}
 
 // Digits only, so that a fraction, a sign or an exponent is refused before the number is read.
 std::optional<int> WholeNumber(const QString& text, int smallest, int largest) {
