@@ -70,8 +70,8 @@ void CaptureEngine::Timer1_Timer() {
     return;
   }
   trap.run(104, [&] { oftenSeconds_ = GetOftenSeconds(); });
-  const CaptureHours hours = CaptureHours::FromSettings();
   const QDateTime now = clock_();
+  const CaptureHours& hours = captureHours(now);
   const bool inHours = hours.allows(now);
   trap.run(106, [&] { emit statusChanged(inHours ? countdownText() : hours.resumeText(now)); });
   trap.run(108, [&] { ++elapsedSeconds_; });
@@ -105,6 +105,18 @@ void CaptureEngine::Timer1_Timer() {
 void CaptureEngine::takeShot() {
   shooting_ = true;
   actions_.shoot(Camera::Clock::now());
+}
+
+// Capture hours are minutes of the clock: reading them again once a minute lets a change
+// (in the dialog or in the settings file) apply within the minute, without reading the
+// settings file at every tick.
+const CaptureHours& CaptureEngine::captureHours(const QDateTime& now) {
+  const qint64 minute = now.toSecsSinceEpoch() / 60;
+  if (minute != hoursReadMinute_) {
+    hours_ = CaptureHours::FromSettings();
+    hoursReadMinute_ = minute;
+  }
+  return hours_;
 }
 
 QString CaptureEngine::countdownText() const {

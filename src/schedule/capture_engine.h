@@ -9,6 +9,7 @@
 
 #include "capture/camera.h"
 #include "core/wall_clock.h"
+#include "schedule/capture_hours.h"
 #include "schedule/capture_thread.h"
 
 // What the engine asks of the camera and the shots. Each returns at once; the work
@@ -98,6 +99,10 @@ class CaptureEngine : public QObject {
   int oftenSeconds_ = 0;
   int elapsedSeconds_ = 0;
   bool shooting_ = false;
+  // The capture hours as last read, and the minute of the clock they were read in.
+  const CaptureHours& captureHours(const QDateTime& now);
+  CaptureHours hours_;
+  qint64 hoursReadMinute_ = -1;
   bool outsideHours_ = false;
   std::optional<LowSpace> lowSpace_;  // while the guard holds shots back
 };
