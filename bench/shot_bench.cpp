@@ -27,8 +27,12 @@ constexpr int kToolRuns = 10;
 
 class PrintedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text) override { Print(text); }
-  void message(const QString& text, Icon) override { Print(text); }
+  void errorBox(const QString& text, const QString& extraLines) override {
+    Print(text + extraLines);
+  }
+  void message(const QString& text, Icon, const QString& details) override {
+    Print(WithDetails(text, details));
+  }
   int shown = 0;
 
  private:

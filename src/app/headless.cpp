@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "app/headless_log.h"
 #include "capture/camera.h"
 #include "core/user_messages.h"
 #include "schedule/capture_engine.h"
@@ -24,7 +25,8 @@ void OnSignal(int) {
 }  // namespace
 
 int RunHeadless(std::unique_ptr<Camera> camera) {
-  setUserMessages(&standardErrorMessages());
+  HeadlessLog log;
+  setUserMessages(&log);
   if (::pipe(signalPipe) != 0) return 1;
   QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&stop, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
@@ -39,6 +41,8 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
     CaptureThread thread(std::move(camera));
     CaptureEngine engine(CaptureActions::of(thread));
     QObject::connect(&thread, &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
+    QObject::connect(&thread, &CaptureThread::shotFinished,
+                     [&log](const ShotResult& result) { log.shotEnded(!result.path.isEmpty()); });
     engine.loadInterval();
     // Running without a window is asking for capture: it is on whatever the switch says.
     engine.restoreSwitch(QStringLiteral("On"));

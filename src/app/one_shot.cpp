@@ -15,8 +15,12 @@ namespace {
 // Keeps what the shot would have shown in boxes, to say it in one line.
 class CollectedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text) override { add(text); }
-  void message(const QString& text, Icon) override { add(text); }
+  void errorBox(const QString& text, const QString& extraLines) override {
+    add(text + extraLines);
+  }
+  void message(const QString& text, Icon, const QString& details) override {
+    add(WithDetails(text, details));
+  }
 
   QStringList texts;
 

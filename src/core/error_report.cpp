@@ -19,7 +19,7 @@ QString BuildErrorText(const QString& description, const QString& location, int 
 
 void ShowErrorBox(const QString& description, const QString& location, int lineNumber,
                   const QString& extraLines) {
-  userMessages().errorBox(BuildErrorText(description, location, lineNumber, extraLines));
+  userMessages().errorBox(BuildErrorText(description, location, lineNumber), extraLines);
 }
 
 QString OutfileLine(const QString& outfile) { return QStringLiteral("\r\noutfile: ") + outfile; }

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <cstdio>
 
 namespace {
 
@@ -15,12 +14,12 @@ namespace {
 // and text are already on the screen is not shown a second time.
 class MessageBoxes : public UserMessages {
  public:
-  void errorBox(const QString& text) override {
-    show(QMessageBox::Warning, QStringLiteral("Application Error"), text);
+  void errorBox(const QString& text, const QString& extraLines) override {
+    show(QMessageBox::Warning, QStringLiteral("Application Error"), text, extraLines, {});
   }
-  void message(const QString& text, Icon icon) override {
+  void message(const QString& text, Icon icon, const QString& details) override {
     show(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-         QApplication::applicationName(), text);
+         QApplication::applicationName(), text, {}, details);
   }
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
     return QFileDialog::getExistingDirectory(owner, title, start);
@@ -40,11 +39,13 @@ class MessageBoxes : public UserMessages {
   }
 
  private:
-  void show(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  void show(QMessageBox::Icon icon, const QString& title, const QString& text,
+            const QString& extraLines, const QString& details) {
     const QString key = title + QLatin1Char('\n') + text;
     if (open_.contains(key)) return;
     open_.insert(key);
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    auto* box = new QMessageBox(icon, title, text + extraLines, QMessageBox::Ok);
+    box->setInformativeText(details);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     QObject::connect(box, &QMessageBox::finished, [this, key] { open_.remove(key); });
@@ -54,23 +55,7 @@ class MessageBoxes : public UserMessages {
   QSet<QString> open_;
 };
 
-class StandardErrorLines : public UserMessages {
- public:
-  void errorBox(const QString& text) override { print(text); }
-  void message(const QString& text, Icon) override { print(text); }
-
- private:
-  static void print(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-  }
-};
-
 MessageBoxes realBoxes;
-StandardErrorLines errorLines;
 UserMessages* installed = nullptr;
 
 UserMessages& inUse() { return installed ? *installed : realBoxes; }
@@ -78,11 +63,11 @@ UserMessages& inUse() { return installed ? *installed : realBoxes; }
 // Hands each box to the thread of the application object, where the boxes live.
 class ToMainThread : public UserMessages {
  public:
-  void errorBox(const QString& text) override {
-    post([text] { inUse().errorBox(text); });
+  void errorBox(const QString& text, const QString& extraLines) override {
+    post([text, extraLines] { inUse().errorBox(text, extraLines); });
   }
-  void message(const QString& text, Icon icon) override {
-    post([text, icon] { inUse().message(text, icon); });
+  void message(const QString& text, Icon icon, const QString& details) override {
+    post([text, icon, details] { inUse().message(text, icon, details); });
   }
 
  private:
@@ -95,6 +80,10 @@ class ToMainThread : public UserMessages {
 ToMainThread toMainThread;
 
 }  // namespace
+
+QString WithDetails(const QString& text, const QString& details) {
+  return details.isEmpty() ? text : text + QStringLiteral(" (") + details + QLatin1Char(')');
+}
 
 QString UserMessages::chooseFolder(QWidget*, const QString&, const QString&) { return {}; }
 
@@ -109,5 +98,3 @@ UserMessages& userMessages() {
 }
 
 void setUserMessages(UserMessages* messages) { installed = messages; }
-
-UserMessages& standardErrorMessages() { return errorLines; }

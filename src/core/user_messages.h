@@ -11,10 +11,15 @@ class UserMessages {
   enum class Icon { None, Warning };
 
   virtual ~UserMessages() = default;
-  // The "Application Error" box: warning icon, one OK button.
-  virtual void errorBox(const QString& text) = 0;
-  // A plain box under the application's title with one OK button.
-  virtual void message(const QString& text, Icon icon) = 0;
+  // Boxes come in kinds: the same title and text are one kind, whatever details a failure
+  // carries (the file being written, the folder, the camera's reason). A kind whose box is
+  // still open is not shown again.
+
+  // The "Application Error" box: warning icon, one OK button; `extraLines` end its text.
+  virtual void errorBox(const QString& text, const QString& extraLines = {}) = 0;
+  // A plain box under the application's title with one OK button; `details` go under the
+  // text.
+  virtual void message(const QString& text, Icon icon, const QString& details = {}) = 0;
   // The pickers and questions below ask a person, only from the window's thread; where
   // there is nobody to ask, nothing is chosen ("").
 
@@ -38,5 +43,5 @@ UserMessages& userMessages();
 // Installs `messages` (nullptr restores the real boxes). The caller keeps ownership.
 void setUserMessages(UserMessages* messages);
 
-// Each box as one line on standard error, for runs without a window.
-UserMessages& standardErrorMessages();
+// A message and its details as one line: "Folder does not exist (/media/usb/shots/)".
+QString WithDetails(const QString& text, const QString& details);

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 #include "capture/fitting.h"
 #include "core/error_report.h"
 #include "core/routines.h"
@@ -13,9 +15,22 @@
 
 namespace {
 
-void ShowGrabFailure() {
-  userMessages().message(QStringLiteral("Error taking screenshot."), UserMessages::Icon::Warning);
-}
+// Lets the camera go when the shot ends, whichever way it ends: the pre-shot grabs opened
+// it. now() lets it go at once.
+class CameraRelease {
+ public:
+  explicit CameraRelease(Camera& camera) : camera_(&camera) {}
+  ~CameraRelease() { now(); }
+  CameraRelease(const CameraRelease&) = delete;
+  CameraRelease& operator=(const CameraRelease&) = delete;
+
+  void now() {
+    if (camera_) std::exchange(camera_, nullptr)->release();
+  }
+
+ private:
+  Camera* camera_;
+};
 
 QString ShotPath(const ShotOptions& options, const QDateTime& when, const QLocale& locale,
                  const QString& extension) {
@@ -44,10 +59,12 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
   ErrorTrap trap(QStringLiteral("in Brindlemoor11/7/2013.SaveSS.SaveAll "),
                  [&outfile] { return OutfileLine(outfile); });
 
+  CameraRelease released(camera);
   bool folderExists = true;
   trap.run(100, [&] { folderExists = IsDirectory(options.folder); });
   if (!folderExists) {
-    userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None);
+    userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None,
+                           options.folder);
     return {};
   }
   // What a run killed while writing left behind goes before a new shot is written.
@@ -56,9 +73,10 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
   Grab grab;
   trap.run(104, [&] { grab = camera.grab(due, kShotFrameWait); });
   // The camera is let go as soon as the frame is in hand, before anything can be shown.
-  camera.release();
+  released.now();
   if (grab.frame.isNull()) {
-    ShowGrabFailure();
+    userMessages().message(QStringLiteral("Error taking screenshot."),
+                           UserMessages::Icon::Warning, grab.error);
     return {};
   }
 

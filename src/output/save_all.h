@@ -26,7 +26,7 @@ ShotOptions ShotOptionsFromSettings();
 inline constexpr std::chrono::milliseconds kShotFrameWait{10000};
 
 // Takes one shot: checks the folder, grabs the first frame captured from `due` on, lets
-// the camera go, fits the frame and writes it once, as JPEG or BMP, under "SS " + the date
+// the camera go (on every path, a missing folder too), fits the frame and writes it once, as JPEG or BMP, under "SS " + the date
 // and time (with the time stamp drawn into the fitted picture when chosen); then removes
 // "temp.bmp" and "temp.jpg" from the folder. Every problem is shown to the user here.
 // Returns the written path, or "" when no file was written. `clock` is read once, after the

@@ -4,8 +4,10 @@
 
 void SaveJpegFile(const QImage& picture, const QString& fileName, int quality, Existing existing) {
   if (const auto failure = WriteImageFile(picture, fileName, "jpeg", quality, existing)) {
-    throw AppError(QStringLiteral("Cannot save the image. GDI+ Error:") +
-                   QString::number(failure->code));
+    QString description =
+        QStringLiteral("Cannot save the image. GDI+ Error:") + QString::number(failure->code);
+    if (!failure->reason.isEmpty()) description += QStringLiteral(" (%1)").arg(failure->reason);
+    throw AppError(description);
   }
 }
 

@@ -145,9 +145,11 @@ void ImageFileTest::failuresLeaveNothingBehind_data() {
   QTest::addColumn<bool>("jpeg");
   QTest::addColumn<bool>("emptyPicture");
   QTest::addColumn<QString>("description");
+  // A JPEG's description keeps the encoder's code and carries the system's reason, as BMP's.
   QTest::newRow("JPEG under a regular file")
-      << true << false << "Cannot save the image. GDI+ Error:2";
-  QTest::newRow("JPEG of no picture") << true << true << "Cannot save the image. GDI+ Error:1";
+      << true << false << "Cannot save the image. GDI+ Error:2 (Not a directory)";
+  QTest::newRow("JPEG of no picture")
+      << true << true << "Cannot save the image. GDI+ Error:1 (Invalid picture)";
   QTest::newRow("BMP under a regular file") << false << false << "Not a directory";
   QTest::newRow("BMP of no picture") << false << true << "Invalid picture";
 }
@@ -203,7 +205,9 @@ void ImageFileTest::aFullDiskLeavesNothingBehind() {
     }
     QFAIL("the write did not fail");
   } catch (const AppError& error) {
-    QCOMPARE(error.description(), jpeg ? QString("Cannot save the image. GDI+ Error:2") : full.reason());
+    QCOMPARE(error.description(),
+             jpeg ? QString("Cannot save the image. GDI+ Error:2 (%1)").arg(full.reason())
+                  : full.reason());
   }
   QCOMPARE(full.entries(), QStringList({"SS 1.JPG"}));
   QCOMPARE(Contents(folder + "/SS 1.JPG"), earlier);

@@ -188,6 +188,8 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing_data() {
   QTest::newRow("a regular file") << true;
 }
 
+// The pre-shot grabs opened the camera: a shot that ends early lets it go all the same, or
+// it would stream for as long as the folder is missing.
 void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   QFETCH(bool, isFile);
   const QString folder = env_->root() + "/Elsewhere";
@@ -195,13 +197,16 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   const QStringList before = Entries(env_->root());
   ShotOptions options = Options(true);
   options.folder = folder;
+  QCOMPARE(camera_->warmUp(), QString());
   QCOMPARE(Shoot(options), QString());
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
+  QCOMPARE(messages_->shown.first().details, folder);
   QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::None);
   QCOMPARE(Entries(env_->root()), before);
-  QVERIFY(camera_->records().isEmpty());
+  QCOMPARE(calls(), QList<FakeCamera::Call>({FakeCamera::Call::WarmUp, FakeCamera::Call::Release}));
+  QVERIFY(!camera_->isOpen());
 }
 
 void SaveAllTest::noCameraWritesNothing_data() {
@@ -217,6 +222,7 @@ void SaveAllTest::noCameraWritesNothing() {
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Error taking screenshot."));
+  QCOMPARE(messages_->shown.first().details, QString("no camera found"));
   QCOMPARE(messages_->shown.first().icon, UserMessages::Icon::Warning);
   QVERIFY(Entries(folder_).isEmpty());
 }
@@ -226,7 +232,9 @@ void SaveAllTest::anUnwritableFolderReportsTheShot_data() {
   QTest::addColumn<QString>("description");
   QTest::addColumn<int>("line");
   QTest::addColumn<QString>("extension");
-  QTest::newRow("JPEG") << true << "Cannot save the image. GDI+ Error:2" << 112 << ".JPG";
+  // The system's reason follows the encoder's code.
+  QTest::newRow("JPEG") << true << "Cannot save the image. GDI+ Error:2 (No such file or directory)"
+                        << 112 << ".JPG";
   QTest::newRow("BMP") << false << "No such file or directory" << 116 << ".BMP";
 }
 

@@ -61,13 +61,13 @@ QString TestEnvironment::storedSetting(const QString& key) const {
 RecordingMessages::RecordingMessages() { setUserMessages(this); }
 RecordingMessages::~RecordingMessages() { setUserMessages(nullptr); }
 
-void RecordingMessages::errorBox(const QString& text) {
-  shown.append({true, text, Icon::Warning});
+void RecordingMessages::errorBox(const QString& text, const QString& extraLines) {
+  shown.append({true, text + extraLines, Icon::Warning, {}});
   if (onShow) onShow();
 }
 
-void RecordingMessages::message(const QString& text, Icon icon) {
-  shown.append({false, text, icon});
+void RecordingMessages::message(const QString& text, Icon icon, const QString& details) {
+  shown.append({false, text, icon, details});
   if (onShow) onShow();
 }
 

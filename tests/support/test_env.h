@@ -48,15 +48,16 @@ class RecordingMessages : public UserMessages {
  public:
   struct Shown {
     bool errorBox;
-    QString text;
+    QString text;  // with an error box's extra lines
     Icon icon;
+    QString details;
   };
 
   RecordingMessages();
   ~RecordingMessages() override;
 
-  void errorBox(const QString& text) override;
-  void message(const QString& text, Icon icon) override;
+  void errorBox(const QString& text, const QString& extraLines) override;
+  void message(const QString& text, Icon icon, const QString& details) override;
   // Records the picker's title and answers with `chosenFolder`.
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
   // Records the question and answers with `textAnswer`.
