@@ -19,7 +19,7 @@ class ProgramHeadlessTest : public QObject {
   void init();
   void cleanup();
   void capturesAtTheIntervalAndEndsCleanlyOnSigterm();
-  void aMissingFolderIsOneLinePerShotAndCaptureGoesOn();
+  void aMissingFolderIsToldOnceAndCaptureGoesOn();
   void oneShotPrintsItsPath_data();
   void oneShotPrintsItsPath();
   void oneShotIntoAMissingFolderFails();
@@ -103,25 +103,34 @@ void ProgramHeadlessTest::capturesAtTheIntervalAndEndsCleanlyOnSigterm() {
   QCOMPARE(QDir(shots()).entryList({".*.part"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-void ProgramHeadlessTest::aMissingFolderIsOneLinePerShotAndCaptureGoesOn() {
-  writeSettings({{"Path", shots() + "/gone/"}});
+// Told once with the folder, not at every shot; and once more when shots are saved again.
+void ProgramHeadlessTest::aMissingFolderIsToldOnceAndCaptureGoesOn() {
+  const QString folder = shots() + "/gone/";
+  writeSettings({{"Path", folder}});
   const std::unique_ptr<QProcess> program = start({"--headless"});
+  const QString told = "Folder does not exist (" + folder + ")\n";
   QString err;
   QVERIFY2(DesktopSession::waitFor([&] {
              err += QString::fromLocal8Bit(program->readAllStandardError());
-             return err.count("Folder does not exist\n") >= 2;
+             return err.contains(told);
            }, 60),
            qPrintable(err));
   QCOMPARE(program->state(), QProcess::Running);
   // Once the folder is there, shots follow without a restart.
-  QVERIFY(QDir().mkpath(shots() + "/gone"));
-  QVERIFY(DesktopSession::waitFor([&] { return !QDir(shots() + "/gone").entryList(QDir::Files).isEmpty(); }, 60));
+  QVERIFY(QDir().mkpath(folder));
+  const QRegularExpression back(
+      "\nshots are saved again after [1-9][0-9]* shots? that failed: Folder does not exist\n$");
+  QVERIFY2(DesktopSession::waitFor([&] {
+             err += QString::fromLocal8Bit(program->readAllStandardError());
+             return back.match(err).hasMatch();
+           }, 60),
+           qPrintable(err));
+  QVERIFY(!QDir(folder).entryList(QDir::Files).isEmpty());
   program->terminate();
   QVERIFY(program->waitForFinished(10000));
   err += QString::fromLocal8Bit(program->readAllStandardError());
-  for (const QString& line : err.split('\n', Qt::SkipEmptyParts)) {
-    QCOMPARE(line, QString("Folder does not exist"));
-  }
+  QCOMPARE(err.count(told), 1);
+  QCOMPARE(err.count('\n'), 2);
 }
 
 void ProgramHeadlessTest::oneShotPrintsItsPath_data() {
