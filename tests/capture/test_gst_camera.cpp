@@ -213,8 +213,13 @@ void GstCameraTest::aCameraThatFailsMidStreamResumes() {
   GstCamera camera(server.url());
   QCOMPARE(camera.grab(Clock::now(), 20s).error, QString());
   QTRY_COMPARE_WITH_TIMEOUT(server.endedConnections(), 1, 20000);
-  const Grab grab = camera.grab(Clock::now(), 20s);
-  QCOMPARE(grab.error, QString());
+  // Pictures sent before the end may still be on their way on a busy machine: grab until
+  // the camera has learnt of the end and taken a picture over a new connection.
+  Grab grab;
+  QVERIFY(DesktopSession::waitFor([&] {
+    grab = camera.grab(Clock::now(), 20s);
+    return server.connections() == 2 && grab.error.isEmpty();
+  }));
   QCOMPARE(grab.frame.size(), QSize(320, 240));
   QCOMPARE(server.connections(), 2);
 }
