@@ -191,8 +191,9 @@ void ProgramHeadlessTest::theWindowWithoutADisplaySaysSo() {
 
 void ProgramHeadlessTest::theShotOptionsApplyWithoutADisplay() {
   writeSettings({{"KeepDays", "30"}, {"TimeStamp", "On"}, {"NameStyle", "Sortable"}});
-  QFile old(shots() + "/SS 2020-01-01 00-00-00.JPG");  // older than 30 days
+  QFile old(shots() + "/SS 2020-01-01 00-00-00.JPG");  // older than 30 days, name and file
   QVERIFY(old.open(QIODevice::WriteOnly));
+  QVERIFY(old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
   old.close();
   QFile notes(shots() + "/notes.txt");
   QVERIFY(notes.open(QIODevice::WriteOnly));
