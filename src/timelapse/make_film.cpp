@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
 
+#include "core/bmp_data.h"
+#include "core/jpeg_data.h"
 #include "output/shot_name.h"
 #include "timelapse/film_encoder.h"
 #include "timelapse/film_frames.h"
@@ -28,10 +31,25 @@ FilmResult Cancelled(const FilmRequest& request) {
   return result;
 }
 
+// Whether the bytes hold the whole picture: the decoders fill in what a cut-off JPEG or
+// BMP lacks and call it a success.
+bool Complete(const QByteArray& bytes, const QByteArray& format) {
+  if (format == "jpeg") return IsCompleteJpeg(bytes);
+  if (format == "bmp") return IsCompleteBmp(bytes);
+  return true;
+}
+
 // The shot, already reduced to fit the frame where the decoder can do that cheaply (JPEG
-// decodes at a fraction of its size); a null image when it cannot be read.
+// decodes at a fraction of its size); a null image when it cannot be read or is not whole.
 QImage ReadShot(const QString& path, const QSize& frameSize) {
-  QImageReader reader(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Read once, both to check and to decode.
+  QByteArray bytes = file.readAll();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (!Complete(bytes, reader.format())) return {};
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > frameSize.width() || size.height() > frameSize.height())) {
     reader.setScaledSize(size.scaled(frameSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));

@@ -79,6 +79,7 @@ class MakeFilmTest : public QObject {
   void filmsEveryShotInTimeOrder();
   void mp4WhereH264IsInstalled();
   void cancelHalfWayLeavesNoFile();
+  void shotsCutOffAreSkippedAndCounted();
   void jobRunsOffTheCallersThreadAndCanBeCancelled_data();
   void jobRunsOffTheCallersThreadAndCanBeCancelled();
   void refusals_data();
@@ -168,6 +169,31 @@ void MakeFilmTest::cancelHalfWayLeavesNoFile() {
   QCOMPARE(last, int(series.paths.size()) / 2);
   QCOMPARE(FolderEntries(series.films), QStringList());
   QCOMPARE(FilmReport(result), QString("The film was cancelled; no file was written."));
+}
+
+// A JPEG and a BMP shot whose files were cut off (a full disk, a copy that stopped): the
+// decoders would make a grey or a half-filled frame of each and call it a success.
+void MakeFilmTest::shotsCutOffAreSkippedAndCounted() {
+  Series series;
+  for (const QString& name : {SortableShotBaseName(ShotSeries::FrameTime(5)) + ".JPG",
+                              SortableShotBaseName(ShotSeries::FrameTime(7)) + ".BMP"}) {
+    QFile shot(JoinFolder(series.shots, name));
+    QVERIFY2(series.paths.contains(shot.fileName()), qPrintable(name));
+    QVERIFY(shot.resize(shot.size() / 2));
+  }
+  const std::atomic<bool> cancel{false};
+  const FilmResult result = MakeFilm(series.Request("night.webm"), cancel);
+  QCOMPARE(int(result.outcome), int(FilmResult::Outcome::Complete));
+  QCOMPARE(result.framesWritten, ShotSeries::kFrames - 2);
+  QCOMPARE(result.skipped, 3);  // with the corrupt one
+  QVERIFY2(FilmReport(result).endsWith(" 3 shots could not be read and were left out."),
+           qPrintable(FilmReport(result)));
+  QList<int> expected = Upto(ShotSeries::kFrames);
+  expected.removeOne(5);
+  expected.removeOne(7);
+  QString problem;
+  QCOMPARE(FramesOf(JoinFolder(series.films, "night.webm"), &problem), expected);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void MakeFilmTest::jobRunsOffTheCallersThreadAndCanBeCancelled_data() {
