@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRandomGenerator>
 
 #include "core/bmp_data.h"
 #include "core/jpeg_data.h"
+#include "output/image_file.h"
 #include "output/shot_name.h"
 #include "timelapse/film_encoder.h"
 #include "timelapse/film_frames.h"
@@ -62,16 +61,11 @@ QString NoneReadable(qsizetype shots) {
                     : QStringLiteral("None of the %1 shots can be read.").arg(shots);
 }
 
-// The film while it is written: a hidden name beside it, so that the rename stays on one
-// file system. Removed unless it was put in place.
+// The film while it is written, under a temporary name beside it. Removed unless it was
+// put in place; a killed run's is removed before the next film in its folder.
 class PartFile {
  public:
-  explicit PartFile(const QString& output) {
-    const QFileInfo target(output);
-    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
-    file_.setFileName(target.dir().filePath(QLatin1Char('.') + target.fileName() +
-                                            QLatin1Char('.') + suffix + QLatin1String(".part")));
-  }
+  explicit PartFile(const QString& output) : file_(TemporaryPath(output)) {}
   ~PartFile() {
     if (opened_ && !placed_) file_.remove();
   }
@@ -141,6 +135,7 @@ FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
   }
   const QSize frameSize = FilmFrameSize(common);
 
+  RemoveStaleTemporaryFiles(output.absolutePath(), TemporaryOf::Films);
   PartFile part(request.output);
   if (!part.open()) {
     return Failed(request, QStringLiteral("The film cannot be written in %1: %2")

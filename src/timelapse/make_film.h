@@ -37,7 +37,8 @@ using FilmProgress = std::function<void(int done, int total)>;
 // black; a shot that cannot be read, or whose file is not whole, is skipped and counted.
 // The film is written under a temporary name beside `output` and renamed when complete; an
 // existing file is never replaced. A cancel (`cancel` set from any thread) or a failure
-// leaves no file. Waits for files and the encoder: never call it on the window's thread.
+// leaves no file, and the temporary films that killed runs left in the folder go first.
+// Waits for files and the encoder: never call it on the window's thread.
 FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
                     const FilmProgress& progress = {});
 

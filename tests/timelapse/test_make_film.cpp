@@ -67,6 +67,21 @@ QList<int> Upto(int count) {
   return numbers;
 }
 
+// The id of a process that has ended.
+qint64 EndedProcess() {
+  QProcess process;
+  process.start("true", QStringList());
+  if (!process.waitForStarted()) qFatal("cannot start true");
+  const qint64 pid = process.processId();
+  process.waitForFinished();
+  return pid;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 class MakeFilmTest : public QObject {
@@ -80,6 +95,7 @@ class MakeFilmTest : public QObject {
   void mp4WhereH264IsInstalled();
   void cancelHalfWayLeavesNoFile();
   void shotsCutOffAreSkippedAndCounted();
+  void aKilledFilmsTemporaryFileGoesBeforeTheNextFilm();
   void jobRunsOffTheCallersThreadAndCanBeCancelled_data();
   void jobRunsOffTheCallersThreadAndCanBeCancelled();
   void refusals_data();
@@ -194,6 +210,36 @@ void MakeFilmTest::shotsCutOffAreSkippedAndCounted() {
   QString problem;
   QCOMPARE(FramesOf(JoinFolder(series.films, "night.webm"), &problem), expected);
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A film killed while it was written leaves its temporary file; the next film into that
+// folder removes it, and only it: not a live writer's, not this process's (it may be
+// making another film), not other hidden files.
+void MakeFilmTest::aKilledFilmsTemporaryFileGoesBeforeTheNextFilm() {
+  Series series;
+  const QString ended = QString::number(EndedProcess());
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  const QString alive = QString::number(QCoreApplication::applicationPid() == 1 ? 2 : 1);
+  const QStringList stale = {".night.webm." + ended + "-3fa2b1.part", ".Day.MP4." + ended + "-1f.part"};
+  const QStringList kept = {".night.webm." + alive + "-3fa2b1.part", ".day.webm." + self + "-77.part",
+                            ".night.webm.3fa2b1.part", ".SS 1.JPG." + ended + "-ab.part", ".hidden",
+                            "night copy.webm." + ended + "-ab.part"};
+  for (const QString& name : stale + kept) QVERIFY(WriteFile(JoinFolder(series.films, name), "film"));
+  QStringList during;
+  const std::atomic<bool> cancel{false};
+  const FilmResult result = MakeFilm(series.Request("night.webm"), cancel, [&](int done, int) {
+    if (done == 1) during = FolderEntries(series.films);
+  });
+  QCOMPARE(int(result.outcome), int(FilmResult::Outcome::Complete));
+  QStringList expected = kept;
+  expected << "night.webm";
+  expected.sort();
+  QStringList left = FolderEntries(series.films);
+  left.sort();
+  QCOMPARE(left, expected);
+  // While it was written, the film's own temporary file held this process's id.
+  QCOMPARE(during.size(), kept.size() + 1);
+  QCOMPARE(during.filter(QRegularExpression("^\\.night\\.webm\\." + self + "-[0-9a-f]+\\.part$")).size(), 1);
 }
 
 void MakeFilmTest::jobRunsOffTheCallersThreadAndCanBeCancelled_data() {
