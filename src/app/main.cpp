@@ -37,7 +37,7 @@ int RunWindow(int argc, char* argv[]) {
   if (!instance.acquired()) {
     if (SingleInstance::heldByHeadless()) {
       std::fprintf(stderr, "tarnwick: capture already runs without a window (tarnwick --headless)\n");
-      return 1;
+      return kCaptureHeldStatus;
     }
     SingleInstance::askRunningCopyToShow();
     return 0;
@@ -71,7 +71,7 @@ int RunWithoutWindow(int argc, char* argv[], const CommandLine& command) {
   SingleInstance instance(SingleInstance::Mode::Headless);
   if (!instance.acquired()) {
     std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
-    return 1;
+    return kCaptureHeldStatus;
   }
   return RunHeadless(MakeCamera());
 }

@@ -179,7 +179,7 @@ void ProgramHeadlessTest::aSecondCaptureIsRefused() {
   QVERIFY(DesktopSession::waitFor([&] { return !QDir(shots()).entryList(QDir::Files).isEmpty(); }, 60));
   QString out;
   QString err;
-  QCOMPARE(run({"--headless"}, &out, &err), 1);
+  QCOMPARE(run({"--headless"}, &out, &err), 3);
   QVERIFY2(err.contains("already"), qPrintable(err));
   QCOMPARE(first->state(), QProcess::Running);
   first->terminate();
