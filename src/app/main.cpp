@@ -5,8 +5,10 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/command_line.h"
+#include "app/display_guard.h"
 #include "app/form1.h"
 #include "app/headless.h"
 #include "app/one_shot.h"
@@ -19,26 +21,23 @@ namespace {
 
 std::unique_ptr<Camera> MakeCamera() { return std::make_unique<StoredCamera>(); }
 
-bool HasGraphicalSession() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
+constexpr char kNoDisplay[] =
+    "tarnwick: there is no graphical session to open the window in (DISPLAY or WAYLAND_DISPLAY "
+    "must name a running one); to capture without a window, run: tarnwick --headless\n";
 
 int RunWindow(int argc, char* argv[]) {
-  if (!HasGraphicalSession()) {
-    std::fprintf(stderr,
-                 "tarnwick: there is no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is "
-                 "set); to capture without a window, run: tarnwick --headless\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
+  // Qt opens the display that DISPLAY or WAYLAND_DISPLAY names, if any, as it starts.
+  const std::unique_ptr<QApplication> app = [&] {
+    const DisplayGuard guard(kNoDisplay);
+    return std::make_unique<QApplication>(argc, argv);
+  }();
   // A second copy for the same user brings the first one's window to the front and ends
   // before it touches a setting or a window.
   SingleInstance instance(SingleInstance::Mode::Window);
   if (!instance.acquired()) {
     if (SingleInstance::heldByHeadless()) {
       std::fprintf(stderr, "tarnwick: capture already runs without a window (tarnwick --headless)\n");
-      return 1;
+      return kCaptureHeldStatus;
     }
     SingleInstance::askRunningCopyToShow();
     return 0;
@@ -72,7 +71,7 @@ int RunWithoutWindow(int argc, char* argv[], const CommandLine& command) {
   SingleInstance instance(SingleInstance::Mode::Headless);
   if (!instance.acquired()) {
     std::fprintf(stderr, "tarnwick: capture already runs for this user (a window or --headless)\n");
-    return 1;
+    return kCaptureHeldStatus;
   }
   return RunHeadless(MakeCamera());
 }

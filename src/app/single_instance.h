@@ -6,6 +6,10 @@
 
 #include <memory>
 
+// The exit status of a start refused because capture already runs for the user, apart
+// from failures, so that a service manager does not restart it.
+inline constexpr int kCaptureHeldStatus = 3;
+
 // Held for the life of the program: one capture per user, by the window or by a run
 // without one. The window that holds the lock listens on a local socket beside it, so that
 // a second start can ask it to come to the front.

@@ -16,18 +16,27 @@
 
 namespace {
 
-// A hidden name in the target's folder, so that the rename stays on one file system. The
-// process id tells a later run whether the writer is still alive.
-QString TemporaryPath(const QString& path) {
-  const QFileInfo target(path);
-  const QString suffix = QStringLiteral("%1-%2").arg(getpid()).arg(
-      QRandomGenerator::global()->generate(), 0, 16);
-  return target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') + suffix +
-                               QLatin1String(".part"));
-}
+bool ProcessAlive(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
-bool ProcessAlive(qint64 pid) {
-  return pid == getpid() ? false : (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+// How the temporary files of one kind are told: a pattern to list them by, their names
+// (the group is the writer's process id; shots' names from before it was there have
+// none), and whether this process's own are a live writer's.
+struct TemporaryKind {
+  QString glob;
+  QRegularExpression name;
+  bool ownAreLive;
+};
+
+const TemporaryKind& KindOf(TemporaryOf kind) {
+  static const TemporaryKind kShots{
+      QStringLiteral(".SS *.part"),
+      QRegularExpression(QStringLiteral("^\\.SS .*\\.(?:JPG|BMP)\\.(?:(\\d+)-)?[0-9a-f]+\\.part$")), false};
+  static const TemporaryKind kFilms{
+      QStringLiteral(".*.part"),
+      QRegularExpression(QStringLiteral("^\\..+\\.(?:webm|mp4)\\.(\\d+)-[0-9a-f]+\\.part$"),
+                         QRegularExpression::CaseInsensitiveOption),
+      true};
+  return kind == TemporaryOf::Shots ? kShots : kFilms;
 }
 
 // Encoded in memory first, so that the file sees one write whose failure is the file
@@ -86,17 +95,26 @@ std::optional<WriteFailure> WriteImageFile(const QImage& image, const QString& p
   return std::nullopt;
 }
 
-int RemoveStaleTemporaryFiles(const QString& folder) {
-  static const QRegularExpression kTemporaryName(
-      QStringLiteral("^\\.SS .*\\.(JPG|BMP)\\.(?:(\\d+)-)?[0-9a-f]+\\.part$"));
+QString TemporaryPath(const QString& path) {
+  const QFileInfo target(path);
+  const QString suffix = QStringLiteral("%1-%2").arg(getpid()).arg(
+      QRandomGenerator::global()->generate(), 0, 16);
+  return target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') + suffix +
+                               QLatin1String(".part"));
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder, TemporaryOf kind) {
+  const TemporaryKind& temporaries = KindOf(kind);
   QDir dir(folder);
   int removed = 0;
-  const QStringList names =
-      dir.entryList({QStringLiteral(".SS *.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  const QStringList names = dir.entryList({temporaries.glob}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
   for (const QString& name : names) {
-    const QRegularExpressionMatch match = kTemporaryName.match(name);
+    const QRegularExpressionMatch match = temporaries.name.match(name);
     if (!match.hasMatch()) continue;
-    if (match.hasCaptured(2) && ProcessAlive(match.captured(2).toLongLong())) continue;
+    if (match.hasCaptured(1)) {
+      const qint64 writer = match.captured(1).toLongLong();
+      if (writer == getpid() ? temporaries.ownAreLive : ProcessAlive(writer)) continue;
+    }
     if (dir.remove(name)) ++removed;
   }
   return removed;

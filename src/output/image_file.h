@@ -21,7 +21,19 @@ std::optional<WriteFailure> WriteImageFile(const QImage& image, const QString& p
                                            const char* format, int quality = -1,
                                            Existing existing = Existing::Keep);
 
-// Removes, from `folder` only, the temporary shot files that runs of this program left
-// behind (killed while writing): hidden ".SS ....JPG.<pid>-<n>.part" names whose process
-// is gone. Nothing else is touched. Returns how many were removed.
-int RemoveStaleTemporaryFiles(const QString& folder);
+// The hidden name beside `path` that a file is written under until it is complete, so that
+// the rename stays on one file system: ".<name>.<pid>-<n>.part". The writer's process id
+// tells a later run whether the writer is still alive.
+QString TemporaryPath(const QString& path);
+
+// Whose temporary files a clean-up removes: shots' (".SS ....JPG" or ".BMP") or films'
+// ("....webm" or ".mp4").
+enum class TemporaryOf { Shots, Films };
+
+// Removes, from `folder` only, the temporary files of shots or of films that runs of this
+// program left behind (killed while writing): TemporaryPath names whose process is gone.
+// A process writes its shots one at a time, after this clean-up, so a shot's name with this
+// process's id is a dead namesake's; it may write another film meanwhile, so a film's is a
+// live writer's. Shots' names from before they held the process id go too. Nothing else is
+// touched and no link is followed. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const QString& folder, TemporaryOf kind = TemporaryOf::Shots);

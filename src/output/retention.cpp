@@ -52,11 +52,15 @@ int DeleteExpiredShots(const QString& folder, int keepDays, const QDateTime& now
   QDirIterator entries(folder, {QStringLiteral("SS *.JPG"), QStringLiteral("SS *.BMP")},
                        QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive);
   while (entries.hasNext()) {
-    const QString name = entries.nextFileInfo().fileName();
+    const QFileInfo entry = entries.nextFileInfo();
+    const QString name = entry.fileName();
     const QRegularExpressionMatch sortable = kSortableName.match(name);
     if (sortable.hasMatch() ? sortable.captured(1) >= cutoffStamp : recent.named(name)) continue;
     const std::optional<QDateTime> taken = ShotTimeFromName(name, locale);
-    if (taken && *taken < cutoff) expired << name;
+    // A regional name read in another locale than it was written in can tell another date
+    // ("12 5 2026": 5 December or 12 May): the file's own time has to agree. Only the few
+    // shots whose names call them expired cost a look at the file.
+    if (taken && *taken < cutoff && entry.lastModified() < cutoff) expired << name;
   }
   QDir dir(folder);
   int deleted = 0;

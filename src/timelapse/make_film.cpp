@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRandomGenerator>
 
+#include "core/bmp_data.h"
+#include "core/jpeg_data.h"
+#include "output/image_file.h"
 #include "output/shot_name.h"
 #include "timelapse/film_encoder.h"
 #include "timelapse/film_frames.h"
@@ -28,10 +30,25 @@ FilmResult Cancelled(const FilmRequest& request) {
   return result;
 }
 
+// Whether the bytes hold the whole picture: the decoders fill in what a cut-off JPEG or
+// BMP lacks and call it a success.
+bool Complete(const QByteArray& bytes, const QByteArray& format) {
+  if (format == "jpeg") return IsCompleteJpeg(bytes);
+  if (format == "bmp") return IsCompleteBmp(bytes);
+  return true;
+}
+
 // The shot, already reduced to fit the frame where the decoder can do that cheaply (JPEG
-// decodes at a fraction of its size); a null image when it cannot be read.
+// decodes at a fraction of its size); a null image when it cannot be read or is not whole.
 QImage ReadShot(const QString& path, const QSize& frameSize) {
-  QImageReader reader(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Read once, both to check and to decode.
+  QByteArray bytes = file.readAll();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (!Complete(bytes, reader.format())) return {};
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > frameSize.width() || size.height() > frameSize.height())) {
     reader.setScaledSize(size.scaled(frameSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -44,16 +61,11 @@ QString NoneReadable(qsizetype shots) {
                     : QStringLiteral("None of the %1 shots can be read.").arg(shots);
 }
 
-// The film while it is written: a hidden name beside it, so that the rename stays on one
-// file system. Removed unless it was put in place.
+// The film while it is written, under a temporary name beside it. Removed unless it was
+// put in place; a killed run's is removed before the next film in its folder.
 class PartFile {
  public:
-  explicit PartFile(const QString& output) {
-    const QFileInfo target(output);
-    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
-    file_.setFileName(target.dir().filePath(QLatin1Char('.') + target.fileName() +
-                                            QLatin1Char('.') + suffix + QLatin1String(".part")));
-  }
+  explicit PartFile(const QString& output) : file_(TemporaryPath(output)) {}
   ~PartFile() {
     if (opened_ && !placed_) file_.remove();
   }
@@ -123,6 +135,7 @@ FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
   }
   const QSize frameSize = FilmFrameSize(common);
 
+  RemoveStaleTemporaryFiles(output.absolutePath(), TemporaryOf::Films);
   PartFile part(request.output);
   if (!part.open()) {
     return Failed(request, QStringLiteral("The film cannot be written in %1: %2")

@@ -34,10 +34,11 @@ struct FilmResult {
 using FilmProgress = std::function<void(int done, int total)>;
 
 // Makes the film: every shot scaled to the size most of them have, keeping proportions on
-// black; a shot that cannot be read is skipped and counted. The film is written under a
-// temporary name beside `output` and renamed when complete; an existing file is never
-// replaced. A cancel (`cancel` set from any thread) or a failure leaves no file. Waits for
-// files and the encoder: never call it on the window's thread.
+// black; a shot that cannot be read, or whose file is not whole, is skipped and counted.
+// The film is written under a temporary name beside `output` and renamed when complete; an
+// existing file is never replaced. A cancel (`cancel` set from any thread) or a failure
+// leaves no file, and the temporary films that killed runs left in the folder go first.
+// Waits for files and the encoder: never call it on the window's thread.
 FilmResult MakeFilm(const FilmRequest& request, const std::atomic<bool>& cancel,
                     const FilmProgress& progress = {});
 

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #include "core/routines.h"
@@ -141,18 +141,14 @@ TimelapseDialog::TimelapseDialog(const QString& saveFolder, QWidget* parent)
   connect(output_, &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
   connect(browse, &QPushButton::clicked, this, &TimelapseDialog::Browse);
 
-  // A folder of a year of shots takes a while to read.
-  listing_ = QThread::create([this] { listed_ = ListShots(folder_); });
-  connect(listing_, &QThread::finished, this, &TimelapseDialog::ShowShots);
-  listing_->start();
-}
-
-TimelapseDialog::~TimelapseDialog() {
-  listing_->wait();
-  delete listing_;
+  // A folder of a year of shots takes a while to read. The listing touches nothing of the
+  // dialog, so the dialog may close while it runs.
+  connect(&listing_, &QFutureWatcherBase::finished, this, &TimelapseDialog::ShowShots);
+  listing_.setFuture(QtConcurrent::run([folder = folder_] { return ListShots(folder); }));
 }
 
 void TimelapseDialog::ShowShots() {
+  listed_ = listing_.result();
   if (listed_.isEmpty()) {
     summary_->setText(QStringLiteral("There are no shots in %1.").arg(folder_));
   } else {

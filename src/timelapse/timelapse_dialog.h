@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QList>
 
 #include "timelapse/shot_list.h"
@@ -12,7 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QThread;
 
 // "Make Time-lapse Video": which shots of the save folder (all, or from one date and time to
 // another), the frames per second, the format (only those installed) and the film file. The
@@ -22,7 +22,6 @@ class TimelapseDialog : public QDialog {
 
  public:
   TimelapseDialog(const QString& saveFolder, QWidget* parent = nullptr);
-  ~TimelapseDialog() override;
 
   // OK: refuses a bad field with a message that names it (the dialog stays open); otherwise
   // starts the film beside a progress window and closes.
@@ -37,7 +36,8 @@ class TimelapseDialog : public QDialog {
   void Refuse(QWidget* field, const QString& text);
 
   QString folder_;
-  QThread* listing_;
+  // The listing hands its result over here, on the window's thread.
+  QFutureWatcher<QList<ShotFile>> listing_;
   QList<ShotFile> listed_;
   bool outputTyped_ = false;
 

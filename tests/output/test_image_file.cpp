@@ -97,6 +97,7 @@ class ImageFileTest : public QObject {
   void aFullDiskLeavesNothingBehind_data();
   void aFullDiskLeavesNothingBehind();
   void staleTemporaryFilesOfThisProgramOnly();
+  void staleTemporaryFilmsOfEndedWritersOnly();
 };
 
 void ImageFileTest::jpegQualityDecidesTheSize() {
@@ -240,6 +241,49 @@ void ImageFileTest::staleTemporaryFilesOfThisProgramOnly() {
   left.sort();
   QCOMPARE(left, expected);
   QVERIFY(QFileInfo::exists(env.root() + "/elsewhere/.SS 1.JPG.ab.part"));
+}
+
+// Films: a temporary file goes only when its writer has ended. This process's own stay (it
+// may be making another film), as do names without a writer, shots' and links.
+void ImageFileTest::staleTemporaryFilmsOfEndedWritersOnly() {
+  TestEnvironment env;
+  const QString folder = env.root() + "/films";
+  QProcess ended;
+  ended.start("true", QStringList());
+  QVERIFY(ended.waitForStarted());
+  const QString gone = QString::number(ended.processId());
+  QVERIFY(ended.waitForFinished());
+  const QString folderNamedLikeOne = ".night.webm." + gone + "-ef.part";
+  QVERIFY(QDir().mkpath(folder + "/" + folderNamedLikeOne));
+  QVERIFY(QDir().mkpath(env.root() + "/elsewhere"));
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  const QString alive = QString::number(QCoreApplication::applicationPid() == 1 ? 2 : 1);
+  const QStringList stale{".Time-lapse 2026-12-12 06-00-00 to 2026-12-13 06-00-00.webm." + gone + "-3fa2b1.part",
+                          ".night.MP4." + gone + "-ab.part"};
+  const QString shot = ".SS 1.JPG." + gone + "-ab.part";
+  const QStringList kept{".night.webm." + alive + "-ab.part", ".day.webm." + self + "-ab.part",
+                         ".night.webm.3fa2b1.part", "night.webm." + gone + "-ab.part",
+                         ".night.avi." + gone + "-ab.part", ".hidden", "night.webm"};
+  for (const QString& name : stale + kept + QStringList{shot}) {
+    QFile file(folder + "/" + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  QFile outside(env.root() + "/elsewhere/.day.webm." + gone + "-cd.part");
+  QVERIFY(outside.open(QIODevice::WriteOnly));
+  QVERIFY(QFile::link(outside.fileName(), folder + "/.day.webm." + gone + "-cd.part"));
+
+  // Each clean-up keeps to its own kind.
+  QCOMPARE(RemoveStaleTemporaryFiles(folder, TemporaryOf::Films), stale.size());
+  QCOMPARE(RemoveStaleTemporaryFiles(folder, TemporaryOf::Films), 0);
+  QVERIFY(QFileInfo::exists(folder + "/" + shot));
+  QCOMPARE(RemoveStaleTemporaryFiles(folder, TemporaryOf::Shots), 1);
+  QStringList expected = kept;
+  expected << folderNamedLikeOne << ".day.webm." + gone + "-cd.part";
+  expected.sort();
+  QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  left.sort();
+  QCOMPARE(left, expected);
+  QVERIFY(QFileInfo::exists(outside.fileName()));
 }
 
 QTEST_GUILESS_MAIN(ImageFileTest)

@@ -9,10 +9,14 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 12), QTime(16, 22, 33));
 constexpr int kKeepDays = 30;
 const QDateTime kCutoff = kNow.addDays(-kKeepDays);  // 2026-11-12 16:22:33
+const QDateTime kLongAgo(QDate(2001, 1, 1), QTime(12, 0));
 
-bool Touch(const QString& path) {
+// A file modified at `modified`: long before the cutoff unless a test says otherwise, so
+// that only the name can keep it.
+bool Touch(const QString& path, const QDateTime& modified = kLongAgo) {
   QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write("shot") == 4;
+  return file.open(QIODevice::WriteOnly) && file.write("shot") == 4 && file.flush() &&
+         file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 QStringList Entries(const QString& folder) {
@@ -36,6 +40,9 @@ class RetentionTest : public QObject {
   void deletesExactlyTheShotsOlderThanTheDays();
   void theCutoffHoldsInEveryLocale_data();
   void theCutoffHoldsInEveryLocale();
+  void namesOfAnotherLocaleAreNotTakenForOld();
+  void theNameAndTheFilesTimeMustBothBeOld_data();
+  void theNameAndTheFilesTimeMustBothBeOld();
 };
 
 void RetentionTest::deletesExactlyTheShotsOlderThanTheDays() {
@@ -120,7 +127,7 @@ void RetentionTest::theCutoffHoldsInEveryLocale() {
   QStringList kept;
   for (const QDateTime& when : times) {
     for (const QString& name : {ShotBaseName(when, named) + ".JPG", SortableShotBaseName(when) + ".BMP"}) {
-      QVERIFY2(Touch(env.root() + "/" + name), qPrintable(name));
+      QVERIFY2(Touch(env.root() + "/" + name, when), qPrintable(name));
       (when < kCutoff ? expired : kept) << name;
     }
   }
@@ -129,6 +136,70 @@ void RetentionTest::theCutoffHoldsInEveryLocale() {
   expected << "config" << "data" << "home" << "runtime";
   expected.sort();
   QCOMPARE(Entries(env.root()), expected);
+}
+
+// Shots of the last twelve days named under en_US ("SS 12 5 2026 3 04 05 PM": 5 December),
+// and a pass under en_AU, which reads most of those names as days of an earlier month
+// (12 May): their files tell the truth, and every shot stays.
+void RetentionTest::namesOfAnotherLocaleAreNotTakenForOld() {
+  TestEnvironment env;
+  const QString folder = env.root() + "/Shots";
+  QVERIFY(QDir().mkpath(folder));
+  const QLocale usa("en_US");
+  const QLocale australia("en_AU");
+  QStringList names;
+  int misread = 0;
+  for (int day = 0; day < 12; ++day) {
+    const QDateTime taken = QDateTime(kNow.date().addDays(-day), QTime(15, 4, 5));
+    const QString name = ShotBaseName(taken, usa) + ".JPG";
+    QVERIFY2(Touch(folder + "/" + name, taken), qPrintable(name));
+    names << name;
+    const std::optional<QDateTime> read = ShotTimeFromName(name, australia);
+    if (read && *read < kCutoff) ++misread;
+  }
+  // The fault the pass has to survive: names that en_AU reads as long ago.
+  QCOMPARE(misread, 11);
+
+  QCOMPARE(DeleteExpiredShots(folder, kKeepDays, kNow, australia), 0);
+  names.sort();
+  QCOMPARE(Entries(folder), names);
+}
+
+void RetentionTest::theNameAndTheFilesTimeMustBothBeOld_data() {
+  QTest::addColumn<bool>("sortable");
+  QTest::addColumn<QDateTime>("named");
+  QTest::addColumn<QDateTime>("modified");
+  QTest::addColumn<bool>("deleted");
+  const QDateTime oldName = kCutoff.addDays(-3);
+  const QDateTime recent = kNow.addDays(-2);
+  for (const bool sortable : {false, true}) {
+    const QByteArray style = sortable ? "sortable: " : "regional: ";
+    QTest::newRow(style + "old name, old file") << sortable << oldName << oldName << true;
+    QTest::newRow(style + "old name, file just before the cutoff")
+        << sortable << oldName << kCutoff.addSecs(-1) << true;
+    QTest::newRow(style + "old name, recent file") << sortable << oldName << recent << false;
+    QTest::newRow(style + "old name, file at the cutoff") << sortable << oldName << kCutoff << false;
+    QTest::newRow(style + "recent name, old file") << sortable << recent << oldName << false;
+    QTest::newRow(style + "recent name, recent file") << sortable << recent << recent << false;
+  }
+}
+
+void RetentionTest::theNameAndTheFilesTimeMustBothBeOld() {
+  QFETCH(bool, sortable);
+  QFETCH(QDateTime, named);
+  QFETCH(QDateTime, modified);
+  QFETCH(bool, deleted);
+  TestEnvironment env;
+  const QString folder = env.root() + "/Shots";
+  QVERIFY(QDir().mkpath(folder));
+  const QString name = sortable ? Sortable(named) : Regional(named);
+  QVERIFY(Touch(folder + "/" + name, modified));
+  // A neighbour that always goes: the pass did run.
+  const QString old = Sortable(kLongAgo, ".BMP");
+  QVERIFY(Touch(folder + "/" + old));
+
+  QCOMPARE(DeleteExpiredShots(folder, kKeepDays, kNow, QLocale("en_US")), deleted ? 2 : 1);
+  QCOMPARE(Entries(folder), deleted ? QStringList() : QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(RetentionTest)

@@ -24,14 +24,16 @@ class ProgramHeadlessTest : public QObject {
   void oneShotPrintsItsPath();
   void oneShotIntoAMissingFolderFails();
   void aSecondCaptureIsRefused();
+  void theWindowWithoutADisplaySaysSo_data();
   void theWindowWithoutADisplaySaysSo();
   void theShotOptionsApplyWithoutADisplay();
 
  private:
   void writeSettings(const QList<QPair<QString, QString>>& values);
-  std::unique_ptr<QProcess> start(const QStringList& arguments);
-  // Runs the program to its end; its exit status, standard output and error.
-  int run(const QStringList& arguments, QString* out, QString* err);
+  // Starts the program with `extra` added to its environment.
+  std::unique_ptr<QProcess> start(const QStringList& arguments, const QMap<QString, QString>& extra = {});
+  // Runs the program to its end; its exit status (-1 when it crashed), standard output and error.
+  int run(const QStringList& arguments, QString* out, QString* err, const QMap<QString, QString>& extra = {});
   QString shots() const { return env_->root() + "/shots"; }
 
   std::unique_ptr<TestEnvironment> env_;
@@ -53,12 +55,14 @@ void ProgramHeadlessTest::writeSettings(const QList<QPair<QString, QString>>& va
   file.sync();
 }
 
-std::unique_ptr<QProcess> ProgramHeadlessTest::start(const QStringList& arguments) {
+std::unique_ptr<QProcess> ProgramHeadlessTest::start(const QStringList& arguments,
+                                                     const QMap<QString, QString>& extra) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_TIME", "LANGUAGE"}) {
     environment.remove(QLatin1String(name));
   }
   environment.insert("LANG", "en_US.UTF-8");
+  for (auto it = extra.cbegin(); it != extra.cend(); ++it) environment.insert(it.key(), it.value());
   auto process = std::make_unique<QProcess>();
   process->setProcessEnvironment(environment);
   process->start(qEnvironmentVariable("TARNWICK_BINARY"), arguments);
@@ -66,8 +70,9 @@ std::unique_ptr<QProcess> ProgramHeadlessTest::start(const QStringList& argument
   return process;
 }
 
-int ProgramHeadlessTest::run(const QStringList& arguments, QString* out, QString* err) {
-  const std::unique_ptr<QProcess> process = start(arguments);
+int ProgramHeadlessTest::run(const QStringList& arguments, QString* out, QString* err,
+                             const QMap<QString, QString>& extra) {
+  const std::unique_ptr<QProcess> process = start(arguments, extra);
   process->waitForFinished(60000);
   *out = QString::fromLocal8Bit(process->readAllStandardOutput());
   *err = QString::fromLocal8Bit(process->readAllStandardError());
@@ -183,25 +188,49 @@ void ProgramHeadlessTest::aSecondCaptureIsRefused() {
   QVERIFY(DesktopSession::waitFor([&] { return !QDir(shots()).entryList(QDir::Files).isEmpty(); }, 60));
   QString out;
   QString err;
-  QCOMPARE(run({"--headless"}, &out, &err), 1);
+  QCOMPARE(run({"--headless"}, &out, &err), 3);
   QVERIFY2(err.contains("already"), qPrintable(err));
   QCOMPARE(first->state(), QProcess::Running);
   first->terminate();
   QVERIFY(first->waitForFinished(10000));
 }
 
+void ProgramHeadlessTest::theWindowWithoutADisplaySaysSo_data() {
+  QTest::addColumn<QString>("variable");  // empty: no display named at all
+  QTest::addColumn<QString>("value");
+  // An X display number that no server holds: neither its socket nor its lock is there.
+  int free = 97;
+  while (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(free)) ||
+         QFileInfo::exists(QString("/tmp/.X%1-lock").arg(free))) {
+    ++free;
+  }
+  QTest::newRow("nothing set") << "" << "";
+  QTest::newRow("a DISPLAY that names no server") << "DISPLAY" << QString(":%1").arg(free);
+  QTest::newRow("a WAYLAND_DISPLAY with no compositor") << "WAYLAND_DISPLAY" << "wayland-tarnwick-none";
+}
+
+// Whatever the display that cannot be opened, the same one line and status 1: not Qt's
+// abort with a core dump (run() gives -1 for a crash).
 void ProgramHeadlessTest::theWindowWithoutADisplaySaysSo() {
+  QFETCH(QString, variable);
+  QFETCH(QString, value);
+  QMap<QString, QString> extra;
+  if (!variable.isEmpty()) extra.insert(variable, value);
+  if (variable == "WAYLAND_DISPLAY") extra.insert("XDG_SESSION_TYPE", "wayland");
   QString out;
   QString err;
-  QCOMPARE(run({}, &out, &err), 1);
-  QCOMPARE(err.count('\n'), 1);
-  QVERIFY2(err.contains("--headless"), qPrintable(err));
+  QCOMPARE(run({}, &out, &err, extra), 1);
+  QCOMPARE(err, QString("tarnwick: there is no graphical session to open the window in (DISPLAY or "
+                        "WAYLAND_DISPLAY must name a running one); to capture without a window, run: "
+                        "tarnwick --headless\n"));
+  QVERIFY(out.isEmpty());
 }
 
 void ProgramHeadlessTest::theShotOptionsApplyWithoutADisplay() {
   writeSettings({{"KeepDays", "30"}, {"TimeStamp", "On"}, {"NameStyle", "Sortable"}});
-  QFile old(shots() + "/SS 2020-01-01 00-00-00.JPG");  // older than 30 days
+  QFile old(shots() + "/SS 2020-01-01 00-00-00.JPG");  // older than 30 days, name and file
   QVERIFY(old.open(QIODevice::WriteOnly));
+  QVERIFY(old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
   old.close();
   QFile notes(shots() + "/notes.txt");
   QVERIFY(notes.open(QIODevice::WriteOnly));

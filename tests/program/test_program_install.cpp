@@ -163,6 +163,9 @@ void ProgramInstallTest::theServiceRunsTheInstalledProgramHeadless() {
   const QMap<QString, QString> keys = keyValues(installed("lib/systemd/user/tarnwick.service"));
   QCOMPARE(keys.value("ExecStart"), installed("bin/tarnwick") + " --headless");
   QCOMPARE(keys.value("WantedBy"), QString("default.target"));
+  // Restarted when it fails, not when capture already runs (status 3).
+  QCOMPARE(keys.value("Restart"), QString("on-failure"));
+  QCOMPARE(keys.value("RestartPreventExitStatus"), QString("3"));
 }
 
 void ProgramInstallTest::theInstalledProgramFindsItsDataAndWritesItsEntry_data() {

@@ -55,7 +55,7 @@ void ProgramStartTest::oneCapturePerUser_data() {
 }
 
 // The window and a run without one share the rule: the second to start says why on stderr
-// and ends with a non-zero status; the first goes on.
+// and ends with status 3, which the user service does not restart; the first goes on.
 void ProgramStartTest::oneCapturePerUser() {
   QFETCH(bool, windowFirst);
   DesktopSession session;
@@ -72,7 +72,8 @@ void ProgramStartTest::oneCapturePerUser() {
     QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; }));
     headless.start(binary, {"--headless"});
     QVERIFY(headless.waitForFinished(20000));
-    QCOMPARE(headless.exitCode(), 1);
+    QCOMPARE(headless.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(headless.exitCode(), 3);
     QVERIFY2(headless.readAllStandardError().contains("already"), "no reason given");
     QCOMPARE(window->state(), QProcess::Running);
     return;
@@ -83,7 +84,8 @@ void ProgramStartTest::oneCapturePerUser() {
   QVERIFY(DesktopSession::waitFor([&] { return QFileInfo::exists(session.env().runtimeDir() + "/tarnwick.headless.lock"); }));
   QProcess* window = session.startProgram();
   QVERIFY(window->waitForFinished(20000));
-  QCOMPARE(window->exitCode(), 1);
+  QCOMPARE(window->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(window->exitCode(), 3);
   QVERIFY(session.visibleWindows("Tarnwick").isEmpty());
   QCOMPARE(headless.state(), QProcess::Running);
   headless.terminate();

@@ -25,6 +25,14 @@ bool WriteFile(const QString& path, qint64 size) {
   return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
 }
 
+// A shot file modified at the time its name tells, as one the program wrote.
+bool WriteShot(const QString& folder, const QString& name, qint64 size) {
+  const std::optional<QDateTime> taken = ShotTimeFromName(name);
+  QFile file(folder + "/" + name);
+  return taken && WriteFile(file.fileName(), size) && file.open(QIODevice::Append) &&
+         file.setFileTime(*taken, QFileDevice::FileModificationTime);
+}
+
 QStringList Shots(const QString& folder) { return QDir(folder).entryList({"SS *"}, QDir::Files, QDir::Name); }
 
 // A file system of its own, `size` bytes large, mounted on `folder` where the machine lets
@@ -172,7 +180,7 @@ void CaptureThreadTest::retentionRunsBeforeTheGuardDecides() {
   // Five old shots fill the disk: only once they are gone is there room for a new one.
   const QStringList old = {"SS 2026-01-01 10-00-00.JPG", "SS 2026-01-01 10-00-05.JPG", "SS 2026-02-01 10-00-00.BMP",
                            "SS 2026-03-01 10-00-00.JPG", "SS 2026-04-01 10-00-00.JPG"};
-  for (const QString& name : old) QVERIFY(WriteFile(folder_ + "/" + name, 10));
+  for (const QString& name : old) QVERIFY(WriteShot(folder_, name, 10));
   settings::SaveSetting(Key::KeepDays, "30");
   settings::SaveSetting(Key::MinFreeMB, "500");
   const QString empty = env_->root() + "/Empty";
@@ -194,15 +202,15 @@ void CaptureThreadTest::retentionRunsBeforeTheGuardDecides() {
 void CaptureThreadTest::retentionAtStartThenAtMostOnceAnHour() {
   settings::SaveSetting(Key::KeepDays, "30");
   const QString young = "SS 2026-12-01 08-00-00.JPG";
-  QVERIFY(WriteFile(folder_ + "/SS 2026-01-01 08-00-00.JPG", 10));
-  QVERIFY(WriteFile(folder_ + "/" + young, 10));
+  QVERIFY(WriteShot(folder_, "SS 2026-01-01 08-00-00.JPG", 10));
+  QVERIFY(WriteShot(folder_, young, 10));
   start(std::make_unique<FakeFreeSpace>([](const QString&) { return std::optional<qint64>(); }));
   // The start's pass comes before the first shot.
   QVERIFY(!shoot().path.isEmpty());
   QCOMPARE(Shots(folder_), QStringList({young, "SS 2026-12-12 16-22-33.JPG"}));
 
   // Within the hour, an old shot stays...
-  QVERIFY(WriteFile(folder_ + "/SS 2026-02-02 08-00-00.BMP", 10));
+  QVERIFY(WriteShot(folder_, "SS 2026-02-02 08-00-00.BMP", 10));
   clock_->set(kNow.addSecs(3599));
   QVERIFY(!shoot().path.isEmpty());
   QVERIFY(Shots(folder_).contains("SS 2026-02-02 08-00-00.BMP"));

@@ -67,6 +67,21 @@ QList<int> Upto(int count) {
   return numbers;
 }
 
+// The id of a process that has ended.
+qint64 EndedProcess() {
+  QProcess process;
+  process.start("true", QStringList());
+  if (!process.waitForStarted()) qFatal("cannot start true");
+  const qint64 pid = process.processId();
+  process.waitForFinished();
+  return pid;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 class MakeFilmTest : public QObject {
@@ -79,6 +94,8 @@ class MakeFilmTest : public QObject {
   void filmsEveryShotInTimeOrder();
   void mp4WhereH264IsInstalled();
   void cancelHalfWayLeavesNoFile();
+  void shotsCutOffAreSkippedAndCounted();
+  void aKilledFilmsTemporaryFileGoesBeforeTheNextFilm();
   void jobRunsOffTheCallersThreadAndCanBeCancelled_data();
   void jobRunsOffTheCallersThreadAndCanBeCancelled();
   void refusals_data();
@@ -168,6 +185,61 @@ void MakeFilmTest::cancelHalfWayLeavesNoFile() {
   QCOMPARE(last, int(series.paths.size()) / 2);
   QCOMPARE(FolderEntries(series.films), QStringList());
   QCOMPARE(FilmReport(result), QString("The film was cancelled; no file was written."));
+}
+
+// A JPEG and a BMP shot whose files were cut off (a full disk, a copy that stopped): the
+// decoders would make a grey or a half-filled frame of each and call it a success.
+void MakeFilmTest::shotsCutOffAreSkippedAndCounted() {
+  Series series;
+  for (const QString& name : {SortableShotBaseName(ShotSeries::FrameTime(5)) + ".JPG",
+                              SortableShotBaseName(ShotSeries::FrameTime(7)) + ".BMP"}) {
+    QFile shot(JoinFolder(series.shots, name));
+    QVERIFY2(series.paths.contains(shot.fileName()), qPrintable(name));
+    QVERIFY(shot.resize(shot.size() / 2));
+  }
+  const std::atomic<bool> cancel{false};
+  const FilmResult result = MakeFilm(series.Request("night.webm"), cancel);
+  QCOMPARE(int(result.outcome), int(FilmResult::Outcome::Complete));
+  QCOMPARE(result.framesWritten, ShotSeries::kFrames - 2);
+  QCOMPARE(result.skipped, 3);  // with the corrupt one
+  QVERIFY2(FilmReport(result).endsWith(" 3 shots could not be read and were left out."),
+           qPrintable(FilmReport(result)));
+  QList<int> expected = Upto(ShotSeries::kFrames);
+  expected.removeOne(5);
+  expected.removeOne(7);
+  QString problem;
+  QCOMPARE(FramesOf(JoinFolder(series.films, "night.webm"), &problem), expected);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A film killed while it was written leaves its temporary file; the next film into that
+// folder removes it, and only it: not a live writer's, not this process's (it may be
+// making another film), not other hidden files.
+void MakeFilmTest::aKilledFilmsTemporaryFileGoesBeforeTheNextFilm() {
+  Series series;
+  const QString ended = QString::number(EndedProcess());
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  const QString alive = QString::number(QCoreApplication::applicationPid() == 1 ? 2 : 1);
+  const QStringList stale = {".night.webm." + ended + "-3fa2b1.part", ".Day.MP4." + ended + "-1f.part"};
+  const QStringList kept = {".night.webm." + alive + "-3fa2b1.part", ".day.webm." + self + "-77.part",
+                            ".night.webm.3fa2b1.part", ".SS 1.JPG." + ended + "-ab.part", ".hidden",
+                            "night copy.webm." + ended + "-ab.part"};
+  for (const QString& name : stale + kept) QVERIFY(WriteFile(JoinFolder(series.films, name), "film"));
+  QStringList during;
+  const std::atomic<bool> cancel{false};
+  const FilmResult result = MakeFilm(series.Request("night.webm"), cancel, [&](int done, int) {
+    if (done == 1) during = FolderEntries(series.films);
+  });
+  QCOMPARE(int(result.outcome), int(FilmResult::Outcome::Complete));
+  QStringList expected = kept;
+  expected << "night.webm";
+  expected.sort();
+  QStringList left = FolderEntries(series.films);
+  left.sort();
+  QCOMPARE(left, expected);
+  // While it was written, the film's own temporary file held this process's id.
+  QCOMPARE(during.size(), kept.size() + 1);
+  QCOMPARE(during.filter(QRegularExpression("^\\.night\\.webm\\." + self + "-[0-9a-f]+\\.part$")).size(), 1);
 }
 
 void MakeFilmTest::jobRunsOffTheCallersThreadAndCanBeCancelled_data() {

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <ctime>
+
 #include "output/shot_name.h"
 #include "support/test_env.h"
 #include "timelapse/shot_list.h"
@@ -57,6 +59,31 @@ struct Folder {
   QString folder = env.root();
 };
 
+// The machine's time zone, another one for the life of the object.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~TimeZone() {
+    if (had_) {
+      qputenv("TZ", saved_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_;
+  QByteArray saved_;
+};
+
+QDateTime Utc(int day, int hour, int minute) {
+  return QDateTime(QDate(2026, 10, day), QTime(hour, minute), Qt::UTC);
+}
+
 const QStringList kInTimeOrder = {
     "holiday.JPG",
     "SS 12 31 2026 11 59 59 PM.JPG",
@@ -77,6 +104,7 @@ class ShotListTest : public QObject {
   void listsTheProgramsImagesInTimeOrder();
   void between_data();
   void between();
+  void theRepeatedAutumnHourFollowsTheFiles();
 };
 
 void ShotListTest::listsTheProgramsImagesInTimeOrder() {
@@ -120,6 +148,52 @@ void ShotListTest::between() {
   QFETCH(QStringList, expected);
   Folder folder;
   QCOMPARE(Names(ShotsBetween(ListShots(folder.folder, QLocale("en_US")), from, to)), expected);
+}
+
+// In Berlin the clocks go back from 03:00 to 02:00 on 25 October 2026: the shots of both
+// passes through 02:00 to 02:59 have names of the same times, and their files tell which
+// pass each belongs to. Outside that hour the name alone decides, whatever the file says.
+void ShotListTest::theRepeatedAutumnHourFollowsTheFiles() {
+  const TimeZone berlin("Europe/Berlin");
+  TestEnvironment env;
+  const QLocale usa("en_US");
+  const auto regional = [&](int hour, int minute) {
+    return ShotBaseName(QDateTime(QDate(2026, 10, 25), QTime(hour, minute)), usa);
+  };
+  const auto sortable = [](int hour, int minute) {
+    return SortableShotBaseName(QDateTime(QDate(2026, 10, 25), QTime(hour, minute)));
+  };
+  // In time order, with the moment each was written (summer time is two hours ahead of
+  // UTC, winter time one).
+  const QList<QPair<QString, QDateTime>> files = {
+      {sortable(1, 0) + ".JPG", Utc(26, 12, 0)},  // written the next day
+      {sortable(1, 50) + ".JPG", Utc(24, 23, 50)},
+      // The first pass, in summer time.
+      {regional(2, 0) + ".JPG", Utc(25, 0, 0)},
+      {sortable(2, 20) + ".JPG", Utc(25, 0, 20)},
+      {regional(2, 40) + ".JPG", Utc(25, 0, 40)},
+      // The second pass, in winter time.
+      {regional(2, 0) + " (2).JPG", Utc(25, 1, 0)},
+      {sortable(2, 10) + ".JPG", Utc(25, 1, 10)},
+      {sortable(2, 30) + ".BMP", Utc(25, 1, 30)},
+      {regional(2, 50) + ".JPG", Utc(25, 1, 50)},
+      {sortable(3, 10) + ".JPG", Utc(25, 2, 10)},
+      {sortable(4, 0) + ".JPG", Utc(24, 12, 0)},  // a file modified before it was taken
+  };
+  QStringList expected;
+  for (const auto& [name, written] : files) {
+    QVERIFY2(Write(JoinFolder(env.root(), name), written), qPrintable(name));
+    expected << name;
+  }
+
+  const QList<ShotFile> shots = ListShots(env.root(), usa);
+  QCOMPARE(Names(shots), expected);
+  // Each shot of the repeated hour is at its moment: the one of its pass.
+  for (int i = 2; i <= 8; ++i) QCOMPARE(shots.at(i).time.toUTC(), files.at(i).second);
+  QCOMPARE(shots.at(2).time.offsetFromUtc(), 7200);
+  QCOMPARE(shots.at(6).time.offsetFromUtc(), 3600);
+  QCOMPARE(shots.at(0).time, QDateTime(QDate(2026, 10, 25), QTime(1, 0)));
+  QCOMPARE(shots.at(10).time, QDateTime(QDate(2026, 10, 25), QTime(4, 0)));
 }
 
 QTEST_GUILESS_MAIN(ShotListTest)

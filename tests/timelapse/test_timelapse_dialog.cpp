@@ -73,6 +73,7 @@ class TimelapseDialogTest : public QObject {
   void okRefusesABadField();
   void okMakesTheFilmOffTheWindowsThread();
   void cancelLeavesNoFile();
+  void closingWhileTheFolderIsReadIsSafe();
 };
 
 void TimelapseDialogTest::showsTheShotsAndTheDefaults() {
@@ -246,6 +247,41 @@ void TimelapseDialogTest::cancelLeavesNoFile() {
   QTRY_VERIFY_WITH_TIMEOUT(opened.progress() == nullptr, 120000);
   QVERIFY(opened.messages.shown.isEmpty());
   QCOMPARE(FolderEntries(opened.films), before);
+}
+
+// The folder is read off the window's thread; meanwhile the fields answer, and closing
+// the dialog neither waits for the reading nor lets it touch the dialog afterwards.
+void TimelapseDialogTest::closingWhileTheFolderIsReadIsSafe() {
+  TestEnvironment env;
+  RecordingMessages messages;
+  QWidget owner;
+  const QString shots = env.root() + "/shots";
+  QVERIFY(QDir().mkpath(shots));
+  // Enough shots that reading them takes a while.
+  constexpr int kShots = 3000;
+  const QDateTime first(QDate(2026, 12, 1), QTime(0, 0));
+  for (int i = 0; i < kShots; ++i) {
+    QFile shot(JoinFolder(shots, SortableShotBaseName(first.addSecs(i * 10)) + ".JPG"));
+    QVERIFY(shot.open(QIODevice::WriteOnly));
+  }
+  QPointer<TimelapseDialog> dialog = ShowTimelapseDialog(&owner, shots);
+  QPushButton* ok = Control<QPushButton>(*dialog, "ok");
+  QTest::mouseClick(Control<QRadioButton>(*dialog, "someShots"), Qt::LeftButton);
+  Control<QComboBox>(*dialog, "format")->setCurrentIndex(Control<QComboBox>(*dialog, "format")->count() - 1);
+  // Its result has not come back: only the window's events could bring it.
+  QVERIFY(!ok->isEnabled());
+  dialog->close();
+  QTRY_VERIFY(dialog.isNull());
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  QVERIFY(messages.shown.isEmpty());
+
+  // A dialog opened again reads the folder to its end.
+  dialog = ShowTimelapseDialog(&owner, shots);
+  QVERIFY(QTest::qWaitFor([&] { return Control<QPushButton>(*dialog, "ok")->isEnabled(); }, 60000));
+  QCOMPARE(Control<QLabel>(*dialog, "summary")->text(),
+           QString("%1 shots in %2, from 2026-12-01 00:00:00 to 2026-12-01 08:19:50.").arg(kShots).arg(shots));
+  dialog->close();
 }
 
 QTEST_MAIN(TimelapseDialogTest)
