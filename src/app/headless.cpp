@@ -4,8 +4,10 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
+#include "app/run_report.h"
 #include "capture/camera.h"
 #include "core/user_messages.h"
 #include "schedule/capture_engine.h"
@@ -21,6 +23,8 @@ void OnSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+void SayLine(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
+
 }  // namespace
 
 int RunHeadless(std::unique_ptr<Camera> camera) {
@@ -34,11 +38,14 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
 
+  SayLine(StartLine());
   int status = 0;
   {
     CaptureThread thread(std::move(camera));
     CaptureEngine engine(CaptureActions::of(thread));
     QObject::connect(&thread, &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
+    Heartbeat heartbeat(SystemTime, SayLine);
+    QObject::connect(&thread, &CaptureThread::shotFinished, &heartbeat, &Heartbeat::shotFinished);
     engine.loadInterval();
     // Running without a window is asking for capture: it is on whatever the switch says.
     engine.restoreSwitch(QStringLiteral("On"));

@@ -119,7 +119,11 @@ void ProgramHeadlessTest::aMissingFolderIsOneLinePerShotAndCaptureGoesOn() {
   program->terminate();
   QVERIFY(program->waitForFinished(10000));
   err += QString::fromLocal8Bit(program->readAllStandardError());
-  for (const QString& line : err.split('\n', Qt::SkipEmptyParts)) {
+  // The line that says what the run does, then one line per shot.
+  const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(lines.value(0), "capturing every 5 s from the test picture into " + shots() +
+                               "/gone/, JPEG 85, fitted into 240x320");
+  for (const QString& line : lines.mid(1)) {
     QCOMPARE(line, QString("Folder does not exist"));
   }
 }
