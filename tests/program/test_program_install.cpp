@@ -176,20 +176,19 @@ void ProgramInstallTest::theServiceRunsTheInstalledProgramHeadless() {
   QCOMPARE(profiles, rest);
 }
 
-// systemd reads both units without a complaint, the template as an instance of it.
+// systemd reads both units without a complaint (the template as an instance of it), with
+// the program and the man page they name in the installed tree.
 void ProgramInstallTest::systemdAcceptsTheUnits() {
   const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
   if (analyze.isEmpty()) QSKIP("systemd-analyze (systemd) is not installed");
-  const QString units = prefix_.filePath("units");
-  QVERIFY(QDir().mkpath(units));
-  // An instance is verified through a file of its own name; the man page the units name is
-  // looked up in the installed tree.
-  QVERIFY(QFile::copy(installed("lib/systemd/user/tarnwick.service"), units + "/tarnwick.service"));
-  QVERIFY(QFile::copy(installed("lib/systemd/user/tarnwick@.service"), units + "/tarnwick@garden.service"));
+  const QString runtime = prefix_.filePath("runtime");
+  QVERIFY(QDir().mkpath(runtime));
+  QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime);
   environment.insert("MANPATH", installed("share/man"));
-  const Run verify = run(analyze, {"verify", "--user", "--man=yes", units + "/tarnwick.service",
-                                   units + "/tarnwick@garden.service"},
+  const Run verify = run(analyze, {"verify", "--user", "--man=yes", installed("lib/systemd/user/tarnwick.service"),
+                                   installed("lib/systemd/user/tarnwick@.service")},
                          environment);
   QVERIFY2(verify.status == 0 && verify.err.isEmpty(), qPrintable(verify.out + verify.err));
 }
