@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTime>
 
@@ -52,9 +52,9 @@ void SetRunValues(const QMap<Key, QString>& values);
 void SaveSetting(Key key, const QString& value);
 
 // The run's value when it has one; else the stored text, or the table's default as text
-// when the key is absent. A stored
-// value of a converted key that does not convert (or an "OftenIndex" outside 1 to 14)
-// also reads as the default, so every caller gets text that converts.
+// when the key is absent. A value of a converted key that does not convert (or an
+// "OftenIndex" outside 1 to 14) also reads as the default, so every caller gets text that
+// converts.
 QString GetSetting(Key key);
 
 // The converted forms the table declares.
