@@ -29,10 +29,11 @@ class Camera {
   // no frame for a long time) is let go and opened afresh next time.
   virtual Grab grab(Clock::time_point due, std::chrono::milliseconds wait) = 0;
 
-  // Lets the device go at once; the next warmUp() or grab() opens it again.
+  // Lets the device go at once and ends a cancel; the next warmUp() or grab() opens it again.
   virtual void release() = 0;
 
-  // Ends a grab that is waiting now (it fails at once); a cancel with no grab waiting does
-  // not affect later calls.
+  // Ends a grab that is waiting now, and makes every warmUp() and grab() until the next
+  // release() fail at once: a cancel that comes while a shot is being set up, before its
+  // grab waits, is not lost.
   virtual void cancel() = 0;
 };

@@ -11,11 +11,9 @@ namespace {
 
 // The devices the monitor lists as video sources; the caller frees the list.
 GList* VideoSources() {
-  GstDeviceMonitor* monitor = gst_device_monitor_new();
-  gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-  GList* devices = gst_device_monitor_get_devices(monitor);
-  gst_object_unref(monitor);
-  return devices;
+  const GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new());
+  gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
+  return gst_device_monitor_get_devices(monitor.get());
 }
 
 void FreeDevices(GList* devices) { g_list_free_full(devices, gst_object_unref); }
@@ -71,12 +69,12 @@ QString StableCameraValue(const QString& name, const QString& devicePath, const 
   return name;
 }
 
-GstDevice* FindCamera(const QString& name, QString* error) {
+GstRef<GstDevice> FindCamera(const QString& name, QString* error) {
   GList* devices = VideoSources();
-  GstDevice* found = nullptr;
+  GstRef<GstDevice> found;
   for (GList* item = devices; item && !found; item = item->next) {
     GstDevice* device = GST_DEVICE(item->data);
-    if (name.isEmpty() || DisplayName(device) == name) found = GST_DEVICE(gst_object_ref(device));
+    if (name.isEmpty() || DisplayName(device) == name) found.reset(GST_DEVICE(gst_object_ref(device)));
   }
   FreeDevices(devices);
   if (!found) {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-typedef struct _GstDevice GstDevice;
+#include "capture/gst_ref.h"
 
 // Where udev keeps a link per camera, named after its maker, model and serial number.
 inline constexpr const char* kCameraIdFolder = "/dev/v4l/by-id";
@@ -25,5 +25,5 @@ QList<CameraEntry> ListCameras(const QString& idFolder = kCameraIdFolder);
 QString StableCameraValue(const QString& name, const QString& devicePath, const QString& idFolder);
 
 // The first camera the monitor lists (for an empty `name`) or the one whose display name is
-// `name`: a new reference, or nullptr with `error` set. Never another camera than the one named.
-GstDevice* FindCamera(const QString& name, QString* error);
+// `name`, or none with `error` set. Never another camera than the one named.
+GstRef<GstDevice> FindCamera(const QString& name, QString* error);

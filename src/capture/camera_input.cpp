@@ -1,16 +1,23 @@
 #include "capture/camera_input.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include "capture/camera_devices.h"
 
 namespace {
 
-// A ball that moves with the wall clock: every shot differs from the last, even one taken
-// from a freshly started stream, and no text has to be drawn.
-constexpr const char* kTestPicture =
-    "videotestsrc is-live=true pattern=ball animation-mode=wall-time ! "
-    "capsfilter caps=video/x-raw,format=YUY2,width=640,height=480,framerate=30/1";
+// Colour bars that scroll sideways: sharp edges and flat colours show what the JPEG quality
+// does. The bars start from the same place in every stream, so their speed follows the wall
+// clock (a tenth of a second at a time): a shot from a freshly started stream differs from
+// the one before it.
+QString TestPicture() {
+  const qint64 speed = 1 + QDateTime::currentMSecsSinceEpoch() / 100 % 59;
+  return QStringLiteral("videotestsrc is-live=true pattern=smpte horizontal-speed=%1 ! "
+                        "capsfilter caps=video/x-raw,format=YUY2,width=640,height=480,"
+                        "framerate=30/1")
+      .arg(speed);
+}
 
 GstElement* MakeElement(const char* factory, QString* error) {
   GstElement* element = gst_element_factory_make(factory, nullptr);
@@ -20,18 +27,17 @@ GstElement* MakeElement(const char* factory, QString* error) {
 
 CameraInput DeviceInput(const QString& name, QString* error) {
   CameraInput input;
-  GstDevice* device = FindCamera(name, error);
+  const GstRef<GstDevice> device = FindCamera(name, error);
   if (!device) return input;
-  input.element.reset(gst_device_create_element(device, nullptr));
-  input.modes.reset(gst_device_get_caps(device));
-  gst_object_unref(device);
+  input.element = AdoptFloating(gst_device_create_element(device.get(), nullptr));
+  input.modes.reset(gst_device_get_caps(device.get()));
   if (!input.element) *error = QStringLiteral("the camera \"%1\" cannot be opened").arg(name);
   return input;
 }
 
 CameraInput PathInput(const QString& path, QString* error) {
   CameraInput input;
-  input.element.reset(MakeElement("v4l2src", error));
+  input.element = AdoptFloating(MakeElement("v4l2src", error));
   if (input.element) {
     g_object_set(input.element.get(), "device", QFile::encodeName(path).constData(), nullptr);
     input.probeModes = true;
@@ -48,14 +54,13 @@ void SetSingleStream(GstBin*, GstBin*, GstElement* element, gpointer) {
 
 CameraInput AddressInput(const QString& address, QString* error) {
   CameraInput input;
-  input.element.reset(MakeElement("uridecodebin", error));
+  input.element = AdoptFloating(MakeElement("uridecodebin", error));
   if (!input.element) return input;
   // Decoding stops at JPEG, so a motion-JPEG stream decodes only the frame taken; sound and
   // other streams are left out.
-  GstCaps* wanted = gst_caps_from_string("video/x-raw; image/jpeg");
-  g_object_set(input.element.get(), "uri", address.toUtf8().constData(), "caps", wanted,
+  const GstRef<GstCaps> wanted(gst_caps_from_string("video/x-raw; image/jpeg"));
+  g_object_set(input.element.get(), "uri", address.toUtf8().constData(), "caps", wanted.get(),
                "expose-all-streams", FALSE, nullptr);
-  gst_caps_unref(wanted);
   // A motion-JPEG camera sends one picture stream; knowing that, the decoder hands the
   // pictures on from the first one instead of waiting for more streams.
   g_signal_connect(input.element.get(), "deep-element-added", G_CALLBACK(SetSingleStream), nullptr);
@@ -74,7 +79,7 @@ bool IsCameraAddress(const QString& camera) {
 
 CameraInput MakeCameraInput(const QString& camera, QString* error) {
   if (camera == QLatin1String("test")) {
-    return InputFromLaunch(QString::fromLatin1(kTestPicture), error);
+    return InputFromLaunch(TestPicture(), error);
   }
   if (camera.startsWith(QLatin1String("/dev/"))) return PathInput(camera, error);
   if (IsCameraAddress(camera)) return AddressInput(camera, error);
@@ -84,14 +89,13 @@ CameraInput MakeCameraInput(const QString& camera, QString* error) {
 CameraInput InputFromLaunch(const QString& description, QString* error) {
   CameraInput input;
   GError* failure = nullptr;
-  GstElement* source =
-      gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &failure);
+  GstRef<GstElement> source = AdoptFloating(
+      gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &failure));
   if (failure) {
     *error = QString::fromUtf8(failure->message);
     g_clear_error(&failure);
-    if (source) ElementUnref()(source);
     return input;
   }
-  input.element.reset(source);
+  input.element = std::move(source);
   return input;
 }

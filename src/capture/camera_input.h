@@ -2,23 +2,14 @@
 
 #include <QString>
 
-#include <gst/gst.h>
-
-#include <memory>
-
-struct ElementUnref {
-  void operator()(GstElement* element) const { gst_object_unref(gst_object_ref_sink(element)); }
-};
-struct CapsUnref {
-  void operator()(GstCaps* caps) const { gst_caps_unref(caps); }
-};
+#include "capture/gst_ref.h"
 
 // Where a camera's frames come from, and what the pipeline needs to know about it.
 struct CameraInput {
   // The source; its output pad may appear only once it plays (a URL's decoder).
-  std::unique_ptr<GstElement, ElementUnref> element;
+  GstRef<GstElement> element;
   // The device's caps, when the device monitor knows them.
-  std::unique_ptr<GstCaps, CapsUnref> modes;
+  GstRef<GstCaps> modes;
   // A device opened by its path: its modes are read from the source once it is ready.
   bool probeModes = false;
   // A video file: frames are handed on at the pace of their time stamps, as a camera's come.
@@ -27,7 +18,7 @@ struct CameraInput {
 
 // The input the setting "Camera" names:
 //   ""                      the first camera the device monitor lists,
-//   "test"                  a moving test picture, 640x480 at 30 frames a second,
+//   "test"                  moving colour bars, 640x480 at 30 frames a second,
 //   "/dev/..."              the V4L2 device at that path (a /dev/v4l/by-id/ link works too),
 //   rtsp://, http://, https://, file://   a network camera or a video file,
 //   anything else           the camera with that display name.

@@ -23,24 +23,23 @@ GstBusSyncReply WatchBus(GstBus*, GstMessage* message, gpointer slot) {
   } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
     static_cast<FrameSlot*>(slot)->fail(QStringLiteral("the camera stopped sending pictures"));
   }
-  // Nobody reads the bus, so nothing may pile up on it during a long stream.
+  // Nobody reads the bus, so nothing may pile up on it during a long stream. A dropped
+  // message is ours to free: it holds its source, and so the whole pipeline, alive.
+  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 
 // A decoder's video output appears once the stream is known.
 void LinkNewPad(GstElement*, GstPad* pad, gpointer filter) {
-  GstPad* input = gst_element_get_static_pad(GST_ELEMENT(filter), "sink");
-  if (!gst_pad_is_linked(input)) gst_pad_link(pad, input);
-  gst_object_unref(input);
+  const GstRef<GstPad> input(gst_element_get_static_pad(GST_ELEMENT(filter), "sink"));
+  if (!gst_pad_is_linked(input.get())) gst_pad_link(pad, input.get());
 }
 
 // The modes a device opened by its path offers, read once it is open (READY).
-GstCaps* ProbeModes(GstElement* pipeline, GstElement* source) {
-  if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return nullptr;
-  GstPad* output = gst_element_get_static_pad(source, "src");
-  GstCaps* caps = output ? gst_pad_query_caps(output, nullptr) : nullptr;
-  if (output) gst_object_unref(output);
-  return caps;
+GstRef<GstCaps> ProbeModes(GstElement* pipeline, GstElement* source) {
+  if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return {};
+  const GstRef<GstPad> output(gst_element_get_static_pad(source, "src"));
+  return GstRef<GstCaps>(output ? gst_pad_query_caps(output.get(), nullptr) : nullptr);
 }
 
 QString StartFailure(const FrameSlot& slot) {
@@ -52,43 +51,37 @@ QString StartFailure(const FrameSlot& slot) {
 
 std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::optional<QSize> limits,
                                                   FrameSlot& slot, QString* error) {
-  GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-  GstElement* sink = gst_element_factory_make("appsink", nullptr);
+  GstRef<GstElement> filter = AdoptFloating(gst_element_factory_make("capsfilter", nullptr));
+  GstRef<GstElement> sink = AdoptFloating(gst_element_factory_make("appsink", nullptr));
   if (!filter || !sink) {
-    for (GstElement* element : {filter, sink}) {
-      if (element) ElementUnref()(element);
-    }
     *error = QStringLiteral("a GStreamer element of the camera's pipeline is missing");
     return nullptr;
   }
-  GstElement* pipeline = gst_pipeline_new("camera");
-  std::unique_ptr<CameraStream> stream(new CameraStream(pipeline));
-  GstElement* source = input.element.release();
-  gst_bin_add_many(GST_BIN(pipeline), source, filter, sink, nullptr);
+  std::unique_ptr<CameraStream> stream(
+      new CameraStream(AdoptFloating(gst_pipeline_new("camera"))));
+  GstElement* pipeline = stream->pipeline_.get();
+  GstElement* source = input.element.get();
+  // The pipeline holds its own references to its elements.
+  gst_bin_add_many(GST_BIN(pipeline), source, filter.get(), sink.get(), nullptr);
 
-  g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", input.realTime ? TRUE : FALSE,
-               nullptr);
+  g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync",
+               input.realTime ? TRUE : FALSE, nullptr);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = TakeSample;
-  gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &slot, nullptr);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_bus_set_sync_handler(bus, WatchBus, &slot, nullptr);
-  gst_object_unref(bus);
+  gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, &slot, nullptr);
+  const GstRef<GstBus> bus(gst_element_get_bus(pipeline));
+  gst_bus_set_sync_handler(bus.get(), WatchBus, &slot, nullptr);
   slot.restart();
 
-  GstPad* output = gst_element_get_static_pad(source, "src");
-  const bool linked = output ? gst_element_link(source, filter) : true;
-  if (output) {
-    gst_object_unref(output);
-  } else {
-    g_signal_connect(source, "pad-added", G_CALLBACK(LinkNewPad), filter);
-  }
-  if (!linked || !gst_element_link(filter, sink)) {
+  const GstRef<GstPad> output(gst_element_get_static_pad(source, "src"));
+  const bool linked = output ? gst_element_link(source, filter.get()) : true;
+  if (!output) g_signal_connect(source, "pad-added", G_CALLBACK(LinkNewPad), filter.get());
+  if (!linked || !gst_element_link(filter.get(), sink.get())) {
     *error = QStringLiteral("the camera's source gives no pictures that can be taken");
     return nullptr;
   }
 
-  GstCaps* modes = input.modes.release();
+  GstRef<GstCaps> modes = std::move(input.modes);
   if (!modes && input.probeModes) {
     modes = ProbeModes(pipeline, source);
     if (!modes) {
@@ -96,10 +89,8 @@ std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::option
       return nullptr;
     }
   }
-  GstCaps* wanted = CapsForMode(ChooseMode(ModesFromCaps(modes), limits));
-  if (modes) gst_caps_unref(modes);
-  g_object_set(filter, "caps", wanted, nullptr);
-  gst_caps_unref(wanted);
+  const GstRef<GstCaps> wanted = CapsForMode(ChooseMode(ModesFromCaps(modes.get()), limits));
+  g_object_set(filter.get(), "caps", wanted.get(), nullptr);
 
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     *error = StartFailure(slot);
@@ -108,7 +99,4 @@ std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::option
   return stream;
 }
 
-CameraStream::~CameraStream() {
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
-  gst_object_unref(pipeline_);
-}
+CameraStream::~CameraStream() { gst_element_set_state(pipeline_.get(), GST_STATE_NULL); }

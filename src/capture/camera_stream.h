@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "capture/camera_input.h"
+#include "capture/gst_ref.h"
 
 class FrameSlot;
 
 // One playing pipeline: source ! capsfilter ! appsink. The appsink keeps only the newest
 // frame and hands each one, undecoded, to the slot; an error or the end of the stream on the
-// bus goes to the slot as its failure.
+// bus goes to the slot as its failure. Destroying it gives back every reference it took:
+// pipeline, bus, pads, caps and the messages of the bus.
 class CameraStream {
  public:
   // Starts `input` in the mode chosen for `limits` (see ChooseMode), delivering into `slot`,
@@ -25,7 +27,7 @@ class CameraStream {
   CameraStream& operator=(const CameraStream&) = delete;
 
  private:
-  explicit CameraStream(GstElement* pipeline) : pipeline_(pipeline) {}
+  explicit CameraStream(GstRef<GstElement> pipeline) : pipeline_(std::move(pipeline)) {}
 
-  GstElement* pipeline_;
+  GstRef<GstElement> pipeline_;
 };

@@ -3,6 +3,11 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <QBuffer>
+#include <QImageReader>
+
+#include "core/jpeg_data.h"
+
 namespace {
 
 QImage RawImage(GstSample* sample, GstBuffer* buffer) {
@@ -40,22 +45,45 @@ QImage RawImage(GstSample* sample, GstBuffer* buffer) {
   return converter ? image : QImage();
 }
 
-QImage JpegImage(GstBuffer* buffer) {
+// A cut-off frame (a camera unplugged or a connection dropped mid-frame) is no picture: the
+// decoder would fill its missing part with grey. A frame larger than the shot is decoded
+// straight to the fitted size, which is cheap for JPEG; one decoded whole may need more than
+// Qt's default limit for an image (a 48-megapixel camera's picture takes 192 MB).
+QImage JpegImage(GstBuffer* buffer, std::optional<QSize> limits) {
   GstMapInfo map;
   if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-  QImage image = QImage::fromData(map.data, static_cast<int>(map.size), "JPEG");
+  QImage image;
+  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(map.data),
+                                                  static_cast<qsizetype>(map.size));
+  if (IsCompleteJpeg(data)) {
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "jpeg");
+    const QSize size = reader.size();
+    if (limits && !limits->isEmpty() &&
+        (size.width() > limits->width() || size.height() > limits->height())) {
+      reader.setScaledSize(size.scaled(*limits, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : size;
+    const qint64 megabytes = qint64(decoded.width()) * decoded.height() * 4 / (1024 * 1024) + 1;
+    if (megabytes > QImageReader::allocationLimit()) {
+      QImageReader::setAllocationLimit(static_cast<int>(megabytes));
+    }
+    image = reader.read();
+  }
   gst_buffer_unmap(buffer, &map);
   return image;
 }
 
 }  // namespace
 
-QImage FrameImage(GstSample* sample) {
+QImage FrameImage(GstSample* sample, std::optional<QSize> limits) {
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   GstCaps* caps = gst_sample_get_caps(sample);
   if (!buffer || !caps || gst_caps_is_empty(caps)) return {};
   if (gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg")) {
-    return JpegImage(buffer);
+    return JpegImage(buffer, limits);
   }
   return RawImage(sample, buffer);
 }

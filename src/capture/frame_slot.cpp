@@ -1,37 +1,33 @@
 #include "capture/frame_slot.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
+#include <utility>
 
-FrameSlot::~FrameSlot() { clear(); }
-
+// The frame let go in these is given back after the lock, as the stream's threads wait on it.
 void FrameSlot::restart() {
+  GstRef<GstSample> previous;
   std::lock_guard lock(mutex_);
-  if (newest_) gst_sample_unref(newest_);
-  newest_ = nullptr;
+  previous = std::move(newest_);
   frames_ = 0;
   failure_.clear();
   lastSign_ = Clock::now();
 }
 
 void FrameSlot::clear() {
+  GstRef<GstSample> previous;
   std::lock_guard lock(mutex_);
-  if (newest_) gst_sample_unref(newest_);
-  newest_ = nullptr;
+  previous = std::move(newest_);
 }
 
 void FrameSlot::put(GstSample* sample) {
-  GstSample* previous = nullptr;
+  GstRef<GstSample> previous;
   {
     std::lock_guard lock(mutex_);
-    previous = newest_;
-    newest_ = sample;
+    previous = std::exchange(newest_, GstRef<GstSample>(sample));
     newestArrival_ = lastSign_ = Clock::now();
     ++frames_;
   }
   changed_.notify_all();
-  if (previous) gst_sample_unref(previous);
 }
 
 void FrameSlot::fail(const QString& reason) {
@@ -58,23 +54,27 @@ QString FrameSlot::troubleLocked(Clock::time_point now) const {
 void FrameSlot::cancel() {
   {
     std::lock_guard lock(mutex_);
-    ++cancellations_;
+    cancelled_ = true;
   }
   changed_.notify_all();
 }
 
-std::uint64_t FrameSlot::cancellations() const {
+bool FrameSlot::cancelled() const {
   std::lock_guard lock(mutex_);
-  return cancellations_;
+  return cancelled_;
 }
 
-FrameSlot::Taken FrameSlot::wait(Clock::time_point due, Clock::time_point deadline,
-                                 std::uint64_t cancellations) {
+void FrameSlot::resume() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = false;
+}
+
+FrameSlot::Taken FrameSlot::wait(Clock::time_point due, Clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (cancellations_ != cancellations) return {Outcome::Cancelled, nullptr, {}};
+    if (cancelled_) return {Outcome::Cancelled, nullptr, {}};
     if (newest_ && frames_ > kSettleFrames && newestArrival_ >= due) {
-      return {Outcome::Frame, gst_sample_ref(newest_), {}};
+      return {Outcome::Frame, GstRef<GstSample>(gst_sample_ref(newest_.get())), {}};
     }
     const Clock::time_point now = Clock::now();
     const QString reason = troubleLocked(now);

@@ -4,10 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 
-typedef struct _GstSample GstSample;
+#include "capture/gst_ref.h"
 
 // The newest frame of a stream, handed from GStreamer's threads to the thread that waits for
 // it. Frames are only counted and kept here, never decoded. Failures reported by the stream
@@ -24,14 +23,13 @@ class FrameSlot {
   enum class Outcome { Frame, Failed, TimedOut, Cancelled };
   struct Taken {
     Outcome outcome;
-    GstSample* sample = nullptr;  // a new reference, for Outcome::Frame
-    QString reason;               // for Outcome::Failed
+    GstRef<GstSample> sample;  // for Outcome::Frame
+    QString reason;            // for Outcome::Failed
   };
 
   FrameSlot() = default;
   FrameSlot(const FrameSlot&) = delete;
   FrameSlot& operator=(const FrameSlot&) = delete;
-  ~FrameSlot();
 
   // A new stream starts now: no frame counted, no failure.
   void restart();
@@ -45,23 +43,24 @@ class FrameSlot {
   // Why the stream cannot give a frame any more (it failed, or stayed silent too long), or "".
   QString trouble() const;
 
-  // Ends the wait() running now; a wait that starts later is not affected.
+  // Ends the wait() running now and every later one, until resume().
   void cancel();
-  std::uint64_t cancellations() const;
+  bool cancelled() const;
+  void resume();
 
   // The first frame that arrived at or after `due`, once the stream has settled, waiting until
-  // `deadline` at most. Cancelled when cancel() came after `cancellations` was read.
-  Taken wait(Clock::time_point due, Clock::time_point deadline, std::uint64_t cancellations);
+  // `deadline` at most.
+  Taken wait(Clock::time_point due, Clock::time_point deadline);
 
  private:
   QString troubleLocked(Clock::time_point now) const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  GstSample* newest_ = nullptr;
+  GstRef<GstSample> newest_;
   Clock::time_point newestArrival_;
   Clock::time_point lastSign_;  // when the stream started or its newest frame came
   int frames_ = 0;
   QString failure_;
-  std::uint64_t cancellations_ = 0;
+  bool cancelled_ = false;
 };

@@ -26,6 +26,8 @@ std::optional<QSize> FittingLimits() {
   }
 }
 
+const QString kCancelled = QStringLiteral("the grab was cancelled");
+
 }  // namespace
 
 GstCamera::GstCamera(QString camera) : GstCamera(std::move(camera), false) {}
@@ -39,6 +41,7 @@ std::unique_ptr<GstCamera> GstCamera::FromLaunch(QString description) {
 GstCamera::~GstCamera() { closeStream(); }
 
 QString GstCamera::warmUp() {
+  if (slot_.cancelled()) return kCancelled;
   const QString reason = open();
   if (!reason.isEmpty()) note(reason);
   return reason;
@@ -46,14 +49,14 @@ QString GstCamera::warmUp() {
 
 Grab GstCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
   const Clock::time_point deadline = Clock::now() + wait;
-  const std::uint64_t cancellations = slot_.cancellations();
+  if (slot_.cancelled()) return {{}, kCancelled};
   QString reason = open();
   if (reason.isEmpty()) {
-    const FrameSlot::Taken taken = slot_.wait(due, deadline, cancellations);
+    FrameSlot::Taken taken = slot_.wait(due, deadline);
     switch (taken.outcome) {
       case FrameSlot::Outcome::Frame: {
-        QImage frame = FrameImage(taken.sample);
-        gst_sample_unref(taken.sample);
+        QImage frame = FrameImage(taken.sample.get(), FittingLimits());
+        taken.sample.reset();
         if (!frame.isNull()) {
           note({});
           return {frame, {}};
@@ -69,7 +72,7 @@ Grab GstCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
         reason = QStringLiteral("no picture came in time");
         break;
       case FrameSlot::Outcome::Cancelled:
-        return {{}, QStringLiteral("the grab was cancelled")};
+        return {{}, kCancelled};
     }
   }
   note(reason);
@@ -78,6 +81,7 @@ Grab GstCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
 
 void GstCamera::release() {
   closeStream();
+  slot_.resume();
   // What the stream used goes back to the system for the wait until the next shot.
   malloc_trim(0);
 }
@@ -101,7 +105,8 @@ void GstCamera::closeStream() {
 }
 
 void GstCamera::note(const QString& reason) {
-  if (reason == noted_) return;
-  noted_ = reason;
-  if (!reason.isEmpty()) qWarning("Tarnwick: the camera gave no picture: %s", qPrintable(reason));
+  const bool failing = !reason.isEmpty();
+  // Once per outage: a camera that is off may fail with a different reason at every try.
+  if (failing && !failing_) qWarning("Tarnwick: the camera gave no picture: %s", qPrintable(reason));
+  failing_ = failing;
 }

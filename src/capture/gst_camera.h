@@ -12,7 +12,8 @@ class CameraStream;
 // The camera over GStreamer. Opening it starts a stream whose frames are only counted until
 // one is taken; only that one is decoded. A stream that is still starting when a grab's wait
 // runs out is kept for the next grab; one that failed (error, end, silence) is let go and
-// the next call opens the camera afresh. Failures are logged once per change of reason.
+// the next call opens the camera afresh. A failure is logged once per outage: when the camera
+// fails after a picture (or at its first try), not again until it gives one.
 class GstCamera : public Camera {
  public:
   // The camera that the text of the setting "Camera" names (see MakeCameraInput). Its mode is
@@ -36,12 +37,12 @@ class GstCamera : public Camera {
   // Keeps a healthy stream, else opens one: "" or why it cannot be opened.
   QString open();
   void closeStream();
-  // Logs a failure when its reason differs from the last one logged; "" marks a success.
+  // Logs the failure that begins an outage; "" marks a success, which ends it.
   void note(const QString& reason);
 
   const QString text_;
   const bool launch_;
   FrameSlot slot_;
   std::unique_ptr<CameraStream> stream_;
-  QString noted_;
+  bool failing_ = false;
 };

@@ -65,9 +65,9 @@ QList<CameraMode> ModesFromCaps(const GstCaps* caps) {
   return modes;
 }
 
-GstCaps* CapsForMode(const std::optional<CameraMode>& mode) {
-  if (!mode) return gst_caps_from_string("video/x-raw; image/jpeg");
+GstRef<GstCaps> CapsForMode(const std::optional<CameraMode>& mode) {
+  if (!mode) return GstRef<GstCaps>(gst_caps_from_string("video/x-raw; image/jpeg"));
   const char* name = mode->format == CameraMode::Format::Raw ? "video/x-raw" : "image/jpeg";
-  return gst_caps_new_simple(name, "width", G_TYPE_INT, mode->width, "height", G_TYPE_INT,
-                             mode->height, nullptr);
+  return GstRef<GstCaps>(gst_caps_new_simple(name, "width", G_TYPE_INT, mode->width, "height",
+                                             G_TYPE_INT, mode->height, nullptr));
 }

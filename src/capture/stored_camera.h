@@ -28,4 +28,5 @@ class StoredCamera : public Camera {
   QString choice_;
   std::unique_ptr<GstCamera> camera_;
   QMutex mutex_;  // cancel() comes from another thread while the camera may change
+  bool cancelled_ = false;  // a camera chosen before the next release() starts cancelled
 };

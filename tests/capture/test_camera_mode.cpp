@@ -148,11 +148,10 @@ void CameraModeTest::theChoiceBecomesCaps_data() {
 void CameraModeTest::theChoiceBecomesCaps() {
   QFETCH(OptionalMode, mode);
   QFETCH(QString, expected);
-  GstCaps* caps = CapsForMode(mode);
-  gchar* text = gst_caps_to_string(caps);
+  const GstRef<GstCaps> caps = CapsForMode(mode);
+  gchar* text = gst_caps_to_string(caps.get());
   const QString actual = QString::fromUtf8(text);
   g_free(text);
-  gst_caps_unref(caps);
   QCOMPARE(actual, expected);
 }
 

@@ -43,27 +43,32 @@ void FakeCameraTest::answersFromItsScriptThenWithFrames() {
 void FakeCameraTest::aHeldGrabWaitsUntilCancelledOrLetGo() {
   FakeCamera camera;
   camera.hold(true);
-  camera.cancel();  // before any grab: it does not count against the next one
   Grab first;
   Grab second;
+  Grab third;
   std::atomic<int> done = 0;
   std::thread capture([&] {
     first = camera.grab(Camera::Clock::now(), 10s);
     ++done;
+    // The cancel holds until the camera is let go.
     second = camera.grab(Camera::Clock::now(), 10s);
+    camera.release();
+    ++done;
+    third = camera.grab(Camera::Clock::now(), 10s);
     ++done;
   });
   const bool waiting = DesktopSession::waitFor([&] { return camera.waitingGrabs() == 1; });
   camera.cancel();
   const bool waitingAgain =
-      DesktopSession::waitFor([&] { return done == 1 && camera.waitingGrabs() == 1; });
+      DesktopSession::waitFor([&] { return done == 2 && camera.waitingGrabs() == 1; });
   camera.hold(false);
   capture.join();
   QVERIFY(waiting);
   QVERIFY(waitingAgain);
   QCOMPARE(first.error, "the grab was cancelled");
-  QCOMPARE(second.error, QString());
-  QCOMPARE(second.frame, FakeCamera::Frame());
+  QCOMPARE(second.error, "the grab was cancelled");
+  QCOMPARE(third.error, QString());
+  QCOMPARE(third.frame, FakeCamera::Frame());
 }
 
 QTEST_GUILESS_MAIN(FakeCameraTest)

@@ -68,12 +68,15 @@ class GstCameraTest : public QObject {
   void init();
   void framesKeepTheSourcesColour_data();
   void framesKeepTheSourcesColour();
+  void aVeryLargeFrameIsTaken_data();
+  void aVeryLargeFrameIsTaken();
+  void aCutOffFrameIsNoPicture();
   void aSlowCameraGivesItsFrameWithoutARestart();
   void aSilentCameraFailsEachGrab();
   void aStreamThatEndsFailsTheWaitingGrab();
   void aCameraThatFailsMidStreamResumes();
   void testPicturesTakenAtDifferentTimesDiffer();
-  void cancelEndsTheWaitingGrabOnly();
+  void cancelHoldsUntilTheCameraIsLetGo();
   void theFirstCameraOrTheOneNamed_data();
   void theFirstCameraOrTheOneNamed();
   void aMissingCameraFailsWithoutFallingBack_data();
@@ -91,8 +94,8 @@ void GstCameraTest::initTestCase() { SetFakeDevices({}); }
 
 void GstCameraTest::init() {
   SetFakeDevices({});
-  settings::SaveSetting(settings::Key::Width, "240");
-  settings::SaveSetting(settings::Key::Height, "320");
+  settings::SaveSetting(settings::Key::Width, "640");
+  settings::SaveSetting(settings::Key::Height, "480");
 }
 
 void GstCameraTest::framesKeepTheSourcesColour_data() {
@@ -111,9 +114,13 @@ void GstCameraTest::framesKeepTheSourcesColour_data() {
   QTest::newRow("NV12, odd row length")
       << SolidSource(violet, "video/x-raw,format=NV12,width=322,height=242") << QSize(322, 242)
       << violet << 6;
+  // Larger than the shot (fitted into 640x480): decoded straight to the fitted size.
   QTest::newRow("motion JPEG")
       << SolidSource(orange, "video/x-raw,format=RGB,width=1280,height=720", "jpegenc")
-      << QSize(1280, 720) << orange << 10;
+      << QSize(640, 360) << orange << 10;
+  QTest::newRow("motion JPEG that fits")
+      << SolidSource(teal, "video/x-raw,format=RGB,width=200,height=150", "jpegenc")
+      << QSize(200, 150) << teal << 10;
 }
 
 void GstCameraTest::framesKeepTheSourcesColour() {
@@ -126,6 +133,37 @@ void GstCameraTest::framesKeepTheSourcesColour() {
   QCOMPARE(grab.error, QString());
   QCOMPARE(grab.frame.size(), size);
   QVERIFY2(Near(Centre(grab.frame), colour, tolerance), qPrintable(Centre(grab.frame).name()));
+}
+
+void GstCameraTest::aVeryLargeFrameIsTaken_data() {
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("fitted while decoded") << "640" << QSize(640, 480);
+  // A width that is not a number fits nothing: the whole picture, over Qt's usual limit.
+  QTest::newRow("whole") << "wide" << QSize(8000, 6000);
+}
+
+void GstCameraTest::aVeryLargeFrameIsTaken() {
+  QFETCH(QString, width);
+  QFETCH(QSize, size);
+  settings::SaveSetting(settings::Key::Width, width);
+  const QColor teal(0, 128, 128);
+  const std::unique_ptr<GstCamera> camera = GstCamera::FromLaunch(SolidSource(
+      teal, "video/x-raw,format=RGB,width=8000,height=6000,framerate=10/1", "jpegenc"));
+  const Grab grab = camera->grab(Clock::now(), 60s);
+  QCOMPARE(grab.error, QString());
+  QCOMPARE(grab.frame.size(), size);
+  QVERIFY2(Near(Centre(grab.frame), teal, 10), qPrintable(Centre(grab.frame).name()));
+}
+
+void GstCameraTest::aCutOffFrameIsNoPicture() {
+  MjpegServer::Options options;
+  options.cutPictures = true;
+  MjpegServer server(options);
+  GstCamera camera(server.url());
+  const Grab grab = camera.grab(Clock::now(), 20s);
+  QVERIFY(grab.frame.isNull());
+  QCOMPARE(grab.error, "the camera sent a picture that cannot be read");
 }
 
 void GstCameraTest::aSlowCameraGivesItsFrameWithoutARestart() {
@@ -193,7 +231,7 @@ void GstCameraTest::testPicturesTakenAtDifferentTimesDiffer() {
   QVERIFY(second.frame != first.frame);
 }
 
-void GstCameraTest::cancelEndsTheWaitingGrabOnly() {
+void GstCameraTest::cancelHoldsUntilTheCameraIsLetGo() {
   MjpegServer::Options options;
   options.silent = true;
   MjpegServer server(options);
@@ -204,19 +242,20 @@ void GstCameraTest::cancelEndsTheWaitingGrabOnly() {
     cancelled = camera.grab(Clock::now(), 10min);
     done = true;
   });
-  // A cancel that comes before the grab waits does not end it, so cancel until it ends. The
-  // grab ends by itself anyway once the camera has been silent too long.
-  DesktopSession::waitFor([&] {
-    camera.cancel();
-    return done.load();
-  });
+  // Whether the cancel comes before or while the grab waits, the grab ends at once.
+  camera.cancel();
+  const bool ended = DesktopSession::waitFor([&] { return done.load(); });
   capture.join();
+  QVERIFY(ended);
   QCOMPARE(cancelled.error, "the grab was cancelled");
 
-  // A cancel with no grab waiting leaves the next grab alone.
+  // A cancel with no grab waiting ends the next grabs too, until the camera is let go.
   const std::unique_ptr<GstCamera> working =
       GstCamera::FromLaunch("videotestsrc is-live=true");
   working->cancel();
+  QCOMPARE(working->warmUp(), "the grab was cancelled");
+  QCOMPARE(working->grab(Clock::now(), 20s).error, "the grab was cancelled");
+  working->release();
   QCOMPARE(working->grab(Clock::now(), 20s).error, QString());
 }
 
@@ -314,15 +353,21 @@ void GstCameraTest::aVideoFilePlaysAsACamera() {
 }
 
 void GstCameraTest::aRepeatedFailureIsLoggedOnce() {
-  MjpegServer::Options options;
-  options.silent = true;
-  MjpegServer server(options);
-  GstCamera camera(server.url());
+  auto server = std::make_unique<MjpegServer>(MjpegServer::Options{.silent = true});
+  GstCamera camera(server->url());
   QTest::ignoreMessage(QtWarningMsg,
                        "Tarnwick: the camera gave no picture: no picture came in time");
   QTest::failOnWarning(QRegularExpression("."));
   for (int attempt = 0; attempt < 3; ++attempt) {
     QCOMPARE(camera.grab(Clock::now(), 300ms).error, "no picture came in time");
+  }
+  // The same outage with another reason: the camera is gone now.
+  server.reset();
+  camera.release();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Grab grab = camera.grab(Clock::now(), 20s);
+    QVERIFY(grab.frame.isNull());
+    QVERIFY(grab.error != "no picture came in time");
   }
 }
 

@@ -49,6 +49,7 @@ int FakeCamera::waitingGrabs() const {
 QString FakeCamera::warmUp() {
   std::lock_guard lock(mutex_);
   records_.append({Call::WarmUp});
+  if (cancelled_) return QStringLiteral("the grab was cancelled");
   open_ = warmUpError_.isEmpty();
   return warmUpError_;
 }
@@ -56,11 +57,10 @@ QString FakeCamera::warmUp() {
 Grab FakeCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   records_.append({Call::Grab, due, wait});
-  const std::uint64_t cancellations = cancellations_;
   ++waiting_;
-  changed_.wait(lock, [&] { return !held_ || cancellations_ != cancellations; });
+  changed_.wait(lock, [&] { return !held_ || cancelled_; });
   --waiting_;
-  if (cancellations_ != cancellations) return {{}, QStringLiteral("the grab was cancelled")};
+  if (cancelled_) return {{}, QStringLiteral("the grab was cancelled")};
   open_ = true;
   return script_.isEmpty() ? Grab{Frame(), {}} : script_.takeFirst();
 }
@@ -69,13 +69,14 @@ void FakeCamera::release() {
   std::lock_guard lock(mutex_);
   records_.append({Call::Release});
   open_ = false;
+  cancelled_ = false;
 }
 
 void FakeCamera::cancel() {
   {
     std::lock_guard lock(mutex_);
     records_.append({Call::Cancel});
-    ++cancellations_;
+    cancelled_ = true;
   }
   changed_.notify_all();
 }

@@ -4,7 +4,6 @@
 #include <QList>
 
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 
 #include "capture/camera.h"
@@ -51,5 +50,5 @@ class FakeCamera : public Camera {
   bool held_ = false;
   bool open_ = false;
   int waiting_ = 0;
-  std::uint64_t cancellations_ = 0;
+  bool cancelled_ = false;
 };

@@ -90,6 +90,7 @@ class MjpegServer::Thread : public QThread {
 
 MjpegServer::MjpegServer(Options options)
     : options_(std::move(options)), picture_(JpegPicture(options_.colour)) {
+  if (options_.cutPictures) picture_.truncate(picture_.size() / 2);
   QSemaphore listening;
   thread_ = new Thread(this, &listening);
   thread_->start();

@@ -18,6 +18,7 @@ class MjpegServer {
     int fps = 30;
     std::chrono::milliseconds firstFrameDelay{0};
     bool silent = false;  // sends the reply's header, never a picture
+    bool cutPictures = false;  // sends the first half of each picture only
     // The first `endingConnections` connections end after `framesPerConnection` pictures
     // (0: they do not end); later ones run on.
     int framesPerConnection = 0;
