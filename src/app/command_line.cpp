@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 
+#include "app/run_options.h"
 #include "core/product.h"
+#include "core/profile.h"
 
 namespace {
 
@@ -37,7 +39,10 @@ CommandLine answer(CommandLine::Mode mode, const QString& text) {
 }
 
 CommandLine invalid(const QString& name, const QString& reason) {
-  return answer(CommandLine::Mode::Invalid, QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(name, reason));
+  // One line, even when the reason quotes a value with a line break in it.
+  QString line = reason;
+  line.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+  return answer(CommandLine::Mode::Invalid, QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(name, line));
 }
 
 }  // namespace
@@ -76,9 +81,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                 QStringLiteral("TIME"));
   const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --timelapse: the last shot's time."),
                               QStringLiteral("TIME"));
+  const QCommandLineOption listCameras(QStringLiteral("list-cameras"),
+                                       QStringLiteral("Lists the cameras by the names the Camera setting takes, "
+                                                      "and the test picture."));
+  const QCommandLineOption profile(QStringLiteral("profile"),
+                                   QStringLiteral("Runs the window, --headless or --shot on the profile NAME: its "
+                                                  "own settings file and its own capture."),
+                                   QStringLiteral("NAME"));
   parser.addOption(help);
   parser.addOption(version);
-  parser.addOptions({headless, shot, output, timelapse, fps, from, to});
+  parser.addOptions({headless, shot, output, timelapse, fps, from, to, listCameras, profile});
+  parser.addOptions(RunOptions());
   parser.addPositionalArgument(QStringLiteral("FOLDER OUTPUT"), QStringLiteral("With --timelapse."));
   for (const char* name : kQtOptionsWithValue) addQtOption(parser, name, QStringLiteral("value"));
   for (const char* name : kQtFlags) addQtOption(parser, name, QString());
@@ -99,9 +112,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(version)) {
     return answer(CommandLine::Mode::Version, QStringLiteral("%1 %2\n").arg(name, QLatin1String(kVersion)));
   }
+  const bool listing = parser.isSet(listCameras);
   if (static_cast<int>(parser.isSet(headless)) + static_cast<int>(parser.isSet(shot)) +
-          static_cast<int>(makingFilm) > 1) {
-    return invalid(name, QStringLiteral("Choose one of --headless, --shot and --timelapse."));
+          static_cast<int>(makingFilm) + static_cast<int>(listing) > 1) {
+    return invalid(name, QStringLiteral("Choose one of --headless, --shot, --timelapse and --list-cameras."));
   }
   if (parser.isSet(output) && !parser.isSet(shot)) return invalid(name, QStringLiteral("--output goes with --shot."));
   for (const QCommandLineOption* filmOption : {&fps, &from, &to}) {
@@ -109,7 +123,31 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       return invalid(name, QStringLiteral("--%1 goes with --timelapse.").arg(filmOption->names().first()));
     }
   }
+  if (parser.isSet(profile) && (makingFilm || listing)) {
+    return invalid(name, QStringLiteral("--profile goes with the window, --headless or --shot."));
+  }
+  const QStringList runOptions = RunOptionsGiven(parser);
+  const bool capturing = parser.isSet(headless) || parser.isSet(shot);
+  if (!runOptions.isEmpty() && !capturing) {
+    return invalid(name, QStringLiteral("--%1 goes with --headless or --shot.").arg(runOptions.first()));
+  }
+  if (runOptions.contains(QLatin1String("interval")) && !parser.isSet(headless)) {
+    return invalid(name, QStringLiteral("--interval goes with --headless."));
+  }
+  if (runOptions.contains(QLatin1String("folder")) && parser.isSet(output)) {
+    return invalid(name, QStringLiteral("Choose one of --folder and --output."));
+  }
   CommandLine command;
+  if (parser.isSet(profile)) {
+    command.profile = parser.value(profile);
+    if (!IsProfileName(command.profile)) {
+      return invalid(name, QStringLiteral("--profile takes a name of letters, digits, \"-\" and \"_\" "
+                                          "(at most 64), not \"%1\".")
+                               .arg(command.profile));
+    }
+  }
+  if (const QString wrong = ReadRunOptions(parser, &command.runValues); !wrong.isEmpty()) return invalid(name, wrong);
+  if (listing) command.mode = CommandLine::Mode::ListCameras;
   if (parser.isSet(headless)) command.mode = CommandLine::Mode::Headless;
   if (parser.isSet(shot)) {
     command.mode = CommandLine::Mode::Shot;

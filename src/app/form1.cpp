@@ -23,6 +23,7 @@
 #include "core/error_report.h"
 #include "core/fonts.h"
 #include "core/place_widget.h"
+#include "core/profile.h"
 #include "desktop/theming.h"
 #include "core/twips.h"
 #include "core/user_messages.h"
@@ -98,7 +99,8 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   cSysTray1 = new cSysTray(this);
   cSysTray1->setObjectName(QStringLiteral("cSysTray1"));
   cSysTray1->setTrayIcon(ApplicationIcon());
-  cSysTray1->setTrayTip(QString());
+  // The default profile's icon has no tip; another profile's names it.
+  cSysTray1->setTrayTip(CurrentProfile().isEmpty() ? QString() : ProgramTitle());
   cSysTray1->setInTray(true);
   connectHandlers();
 }
@@ -198,7 +200,7 @@ void Form1::Form_Load() {
   MaybeOpenHomePage();
   splash_ = std::make_unique<Splash>();
   splash_->SplashShow();
-  setWindowTitle(QStringLiteral("Tarnwick"));
+  setWindowTitle(ProgramTitle());
   setWindowIcon(ApplicationIcon());
   Text1->setText(settings::GetSetting(Key::Path));
   Slider1->setValue(settings::GetIntSetting(Key::Slider1));

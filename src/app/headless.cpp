@@ -4,9 +4,11 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/headless_log.h"
+#include "app/run_report.h"
 #include "capture/camera.h"
 #include "core/user_messages.h"
 #include "schedule/capture_engine.h"
@@ -22,6 +24,8 @@ void OnSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+void SayLine(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
+
 }  // namespace
 
 int RunHeadless(std::unique_ptr<Camera> camera) {
@@ -36,6 +40,7 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
 
+  SayLine(StartLine());
   int status = 0;
   {
     CaptureThread thread(std::move(camera));
@@ -43,6 +48,8 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
     QObject::connect(&thread, &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
     QObject::connect(&thread, &CaptureThread::shotFinished,
                      [&log](const ShotResult& result) { log.shotEnded(!result.path.isEmpty()); });
+    Heartbeat heartbeat(SystemTime, SayLine);
+    QObject::connect(&thread, &CaptureThread::shotFinished, &heartbeat, &Heartbeat::shotFinished);
     engine.loadInterval();
     // Running without a window is asking for capture: it is on whatever the switch says.
     engine.restoreSwitch(QStringLiteral("On"));

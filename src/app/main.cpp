@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/camera_list.h"
 #include "app/command_line.h"
 #include "app/display_guard.h"
 #include "app/form1.h"
@@ -15,6 +16,8 @@
 #include "app/single_instance.h"
 #include "capture/stored_camera.h"
 #include "core/product.h"
+#include "core/profile.h"
+#include "core/settings.h"
 #include "timelapse/timelapse_command.h"
 
 namespace {
@@ -85,11 +88,15 @@ int main(int argc, char* argv[]) {
   mallopt(M_ARENA_MAX, 2);
   // Read before any display is needed: --help and --version answer without one.
   const CommandLine command = ParseCommandLine(ArgumentList(argc, argv));
+  // Before anything reads a setting or takes the lock.
+  UseProfile(command.profile);
+  settings::SetRunValues(command.runValues);
   switch (command.mode) {
     case CommandLine::Mode::Window: return RunWindow(argc, argv);
     case CommandLine::Mode::Headless:
     case CommandLine::Mode::Shot:
     case CommandLine::Mode::Timelapse: return RunWithoutWindow(argc, argv, command);
+    case CommandLine::Mode::ListCameras: return RunListCameras();
     default: return AnswerCommandLine(command);
   }
 }

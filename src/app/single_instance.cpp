@@ -6,13 +6,18 @@
 
 #include <unistd.h>
 
+#include "core/profile.h"
+
 namespace {
 
+// Each profile captures once: its files carry its name ("tarnwick-garden.lock").
 QString runtimePath(const QString& name) {
+  const QString profile = CurrentProfile();
+  const QString suffix = (profile.isEmpty() ? QString() : QLatin1Char('-') + profile) + QLatin1Char('.') + name;
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!folder.isEmpty()) return folder + QStringLiteral("/tarnwick.") + name;
+  if (!folder.isEmpty()) return folder + QStringLiteral("/tarnwick") + suffix;
   // The shared temporary folder needs the user in the name.
-  return QDir::tempPath() + QStringLiteral("/tarnwick-%1.%2").arg(getuid()).arg(name);
+  return QDir::tempPath() + QStringLiteral("/tarnwick-%1").arg(getuid()) + suffix;
 }
 
 QString headlessLockPath() { return runtimePath(QStringLiteral("headless.lock")); }

@@ -10,9 +10,9 @@
 // from failures, so that a service manager does not restart it.
 inline constexpr int kCaptureHeldStatus = 3;
 
-// Held for the life of the program: one capture per user, by the window or by a run
-// without one. The window that holds the lock listens on a local socket beside it, so that
-// a second start can ask it to come to the front.
+// Held for the life of the program: one capture per user and profile (core/profile.h), by
+// the window or by a run without one. The window that holds the lock listens on a local
+// socket beside it, so that a second start can ask it to come to the front.
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -27,7 +27,7 @@ class SingleInstance : public QObject {
   // Asks the running copy to show its window. Returns whether it was reached.
   static bool askRunningCopyToShow();
 
-  // The lock file and the socket of the current user, in the runtime folder.
+  // The lock file and the socket of the current user and profile, in the runtime folder.
   static QString lockPath();
   static QString socketPath();
 

@@ -8,6 +8,7 @@
 
 #include "core/day_times.h"
 #include "core/numbers.h"
+#include "core/profile.h"
 #include "core/routines.h"
 
 namespace settings {
@@ -61,8 +62,13 @@ QString defaultText(const KeySpec& entry) {
   return entry.defaultValue ? QString::fromUtf8(entry.defaultValue) : GetDesktopPath();
 }
 
+QMap<Key, QString> runValues;
+
 QSettings openStore() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, kApplication, kSection);
+  const QString profile = CurrentProfile();
+  const QString file = profile.isEmpty() ? QString::fromUtf8(kSection)
+                                         : QStringLiteral("%1-%2").arg(QString::fromUtf8(kSection), profile);
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(kApplication), file);
 }
 
 std::optional<int> parseInteger(const QString& text, int minimum, int maximum) {
@@ -117,13 +123,18 @@ void SaveSetting(Key key, const QString& value) {
   }
 }
 
+void SetRunValues(const QMap<Key, QString>& values) { runValues = values; }
+
 QString GetSetting(Key key) {
   const KeySpec& entry = entryFor(key);
-  QSettings store = openStore();
-  store.beginGroup(kSection);
-  const QVariant value = store.value(name(key));
-  if (!value.isValid()) return defaultText(entry);
-  const QString text = storedText(value);
+  QString text = runValues.value(key);
+  if (!runValues.contains(key)) {
+    QSettings store = openStore();
+    store.beginGroup(kSection);
+    const QVariant value = store.value(name(key));
+    if (!value.isValid()) return defaultText(entry);
+    text = storedText(value);
+  }
   return converts(entry, text) ? text : defaultText(entry);
 }
 

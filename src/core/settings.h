@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTime>
 
 #include <optional>
 
 // The per-user settings: every value is text under "Quorvan" / "Tarnwick", kept in
-// $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, group [Tarnwick]. Each key, its default and
-// its conversion are declared once, in settings.cpp.
+// $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, group [Tarnwick] (Tarnwick-NAME.ini for the
+// profile NAME, see core/profile.h). Each key, its default and its conversion are declared
+// once, in settings.cpp.
 namespace settings {
 
 inline constexpr const char* kApplication = "Quorvan";
@@ -39,15 +41,20 @@ enum class Key {
 // The key's name in the store, e.g. "Windows Startup".
 QString name(Key key);
 
-// The path of the settings file of the current user.
+// The path of the settings file of the current user and profile.
 QString filePath();
+
+// Values that this run reads in place of the stored ones (the command line's options for
+// one run); they are never stored and the file is not touched. Set once, at start.
+void SetRunValues(const QMap<Key, QString>& values);
 
 // Writes the value and syncs it to disk before returning.
 void SaveSetting(Key key, const QString& value);
 
-// The stored text, or the table's default as text when the key is absent. A stored
-// value of a converted key that does not convert (or an "OftenIndex" outside 1 to 14)
-// also reads as the default, so every caller gets text that converts.
+// The run's value when it has one; else the stored text, or the table's default as text
+// when the key is absent. A value of a converted key that does not convert (or an
+// "OftenIndex" outside 1 to 14) also reads as the default, so every caller gets text that
+// converts.
 QString GetSetting(Key key);
 
 // The converted forms the table declares.

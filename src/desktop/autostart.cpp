@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "core/product.h"
+#include "core/profile.h"
 
 namespace {
 
@@ -44,17 +45,22 @@ StartupResult failure(const QString& reason) { return {false, reason}; }
 }  // namespace
 
 QString AutostartEntryPath(const QString& executable) {
-  return autostartFolder() + u'/' + QFileInfo(executable).fileName() + QStringLiteral(".desktop");
+  const QString profile = CurrentProfile();
+  return autostartFolder() + u'/' + QFileInfo(executable).fileName() +
+         (profile.isEmpty() ? QString() : u'-' + profile) + QStringLiteral(".desktop");
 }
 
 QString AutostartEntryText(const QString& executable) {
+  const QString profile = CurrentProfile();
+  // A profile's name needs no quoting: it is letters, digits, "-" and "_".
+  const QString arguments = profile.isEmpty() ? QString() : QStringLiteral(" --profile ") + profile;
   return QStringLiteral("[Desktop Entry]\n"
                         "Type=Application\n"
-                        "Name=Tarnwick\n"
+                        "Name=%1\n"
                         "Comment=Takes a webcam picture at a regular interval\n"
-                        "Icon=%1\n"
-                        "Exec=%2\n")
-      .arg(QLatin1String(kApplicationId), execValue(executable));
+                        "Icon=%2\n"
+                        "Exec=%3%4\n")
+      .arg(ProgramTitle(), QLatin1String(kApplicationId), execValue(executable), arguments);
 }
 
 StartupResult EnableStartup(const QString& executable) {

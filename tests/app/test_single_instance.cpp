@@ -19,6 +19,7 @@ class SingleInstanceTest : public QObject {
   void withNoCopyRunningNobodyIsReached();
   void whoHoldsTheCaptureIsKnown_data();
   void whoHoldsTheCaptureIsKnown();
+  void eachProfileCapturesOnce();
 };
 
 void SingleInstanceTest::aSecondCopyReachesTheFirst() {
@@ -79,6 +80,41 @@ void SingleInstanceTest::whoHoldsTheCaptureIsKnown() {
   }
   QCOMPARE(SingleInstance::heldByHeadless(), headless);
   QCOMPARE(SingleInstance::askRunningCopyToShow(), !headless);
+}
+
+// Profiles capture side by side; within one, a second copy is refused as without profiles,
+// and a second start reaches that profile's window, not another's.
+void SingleInstanceTest::eachProfileCapturesOnce() {
+  TestEnvironment env;
+  SingleInstance defaultCapture(SingleInstance::Mode::Headless);
+  QVERIFY(defaultCapture.acquired());
+  std::unique_ptr<SingleInstance> gardenWindow;
+  {
+    ProfileInUse garden("garden");
+    QCOMPARE(SingleInstance::lockPath(), env.runtimeDir() + "/tarnwick-garden.lock");
+    QCOMPARE(SingleInstance::socketPath(), env.runtimeDir() + "/tarnwick-garden.socket");
+    gardenWindow = std::make_unique<SingleInstance>(SingleInstance::Mode::Window);
+    QVERIFY(gardenWindow->acquired());
+    QVERIFY(!SingleInstance::heldByHeadless());
+    SingleInstance second(SingleInstance::Mode::Headless);
+    QVERIFY(!second.acquired());
+  }
+  QSignalSpy gardenAsked(gardenWindow.get(), &SingleInstance::showRequested);
+  {
+    ProfileInUse porch("porch");
+    SingleInstance porchCapture(SingleInstance::Mode::Headless);
+    QVERIFY(porchCapture.acquired());
+    QVERIFY(SingleInstance::heldByHeadless());
+    QVERIFY(!SingleInstance::askRunningCopyToShow());
+  }
+  {
+    ProfileInUse garden("garden");
+    QVERIFY(SingleInstance::askRunningCopyToShow());
+  }
+  QVERIFY(gardenAsked.wait(20000));
+  QVERIFY(SingleInstance::heldByHeadless());
+  SingleInstance secondDefault(SingleInstance::Mode::Window);
+  QVERIFY(!secondDefault.acquired());
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -1,5 +1,8 @@
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -22,6 +25,8 @@ class SettingsTest : public QObject {
   void handEditedValuesFallBackToDefaults();
   void aWriteIsOnDiskForAnotherProcess();
   void captureHoursAndDaysConvert();
+  void aProfileHasAFileOfItsOwn();
+  void runValuesAreReadButNeverStored();
 };
 
 void SettingsTest::defaultsOfAnEmptyStore_data() {
@@ -156,6 +161,54 @@ void SettingsTest::captureHoursAndDaysConvert() {
   QCOMPARE(settings::GetWeekdaysSetting(Key::CaptureDays), QList<int>({1, 3, 7}));
   QCOMPARE(WeekdaysText({1, 3, 7}), QString("Mon,Wed,Sun"));
   QCOMPARE(TimeOfDayText(QTime(7, 5)), QString("07:05"));
+}
+
+void SettingsTest::aProfileHasAFileOfItsOwn() {
+  TestEnvironment env;
+  settings::SaveSetting(Key::Path, "/default/");
+  {
+    ProfileInUse garden("garden");
+    QCOMPARE(settings::filePath(), env.configHome() + "/Quorvan/Tarnwick-garden.ini");
+    // A new profile starts from the defaults, not from the default profile's values.
+    QCOMPARE(settings::GetSetting(Key::Path), env.home() + "/Desktop/");
+    settings::SaveSetting(Key::Path, "/garden/");
+    QCOMPARE(settings::GetSetting(Key::Path), QString("/garden/"));
+  }
+  QCOMPARE(settings::GetSetting(Key::Path), QString("/default/"));
+  QSettings raw(env.settingsFile("garden"), QSettings::IniFormat);
+  QCOMPARE(raw.childGroups(), QStringList{"Tarnwick"});
+  QCOMPARE(raw.value("Tarnwick/Path").toString(), QString("/garden/"));
+  QCOMPARE(env.storedSetting("Path"), QString("/default/"));
+}
+
+void SettingsTest::runValuesAreReadButNeverStored() {
+  TestEnvironment env;
+  settings::SaveSetting(Key::Slider1, "40");
+  settings::SaveSetting(Key::Path, "/stored/");
+  QFile file(env.settingsFile());
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  const QDateTime written = QFileInfo(file).lastModified();
+
+  settings::SetRunValues({{Key::Slider1, "90"}, {Key::Camera, "test"}, {Key::OftenIndex, "15"}});
+  const auto noRunValues = qScopeGuard([] { settings::SetRunValues({}); });
+  QCOMPARE(settings::GetIntSetting(Key::Slider1), 90);
+  QCOMPARE(settings::GetSetting(Key::Camera), QString("test"));
+  QCOMPARE(settings::GetSetting(Key::Path), QString("/stored/"));
+  // A run value reads like a stored one: out of range is the default.
+  QCOMPARE(settings::GetIntSetting(Key::OftenIndex), 2);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), before);
+  file.close();
+  QCOMPARE(QFileInfo(file).lastModified(), written);
+
+  // A write still goes to the file; the run goes on reading its own value.
+  settings::SaveSetting(Key::Slider1, "50");
+  QCOMPARE(env.storedSetting("Slider1"), QString("50"));
+  QCOMPARE(settings::GetIntSetting(Key::Slider1), 90);
+  settings::SetRunValues({});
+  QCOMPARE(settings::GetIntSetting(Key::Slider1), 50);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -56,7 +56,9 @@ class AutostartTest : public QObject {
   void execQuotesEveryCharacter_data();
   void execQuotesEveryCharacter();
   void enableWritesTheEntryAndDisableRemovesOnlyIt();
+  void aLauncherStartsTheExactProgram_data();
   void aLauncherStartsTheExactProgram();
+  void eachProfileHasAnEntryOfItsOwn();
   void enableFailsWhereNoFolderCanBe();
   void disableFailsWhenTheEntryCannotGo();
   void tickingAndUntickingTheBoxes();
@@ -105,16 +107,25 @@ void AutostartTest::enableWritesTheEntryAndDisableRemovesOnlyIt() {
   QVERIFY(DisableStartup(kSpecialPath).ok);
 }
 
-// A real launcher reads the entry back: the program it starts sees its own full path.
-// GLib checks that the program exists before it undoes "%%", so this path has no "%".
+void AutostartTest::aLauncherStartsTheExactProgram_data() {
+  QTest::addColumn<QString>("profile");
+  QTest::newRow("the default profile") << "";
+  QTest::newRow("a profile") << "garden_2-b";
+}
+
+// A real launcher reads the entry back: the program it starts sees its own full path (and
+// the profile). GLib checks that the program exists before it undoes "%%", so this path has
+// no "%".
 void AutostartTest::aLauncherStartsTheExactProgram() {
+  QFETCH(QString, profile);
   const QString gio = QStandardPaths::findExecutable("gio");
   if (gio.isEmpty()) QSKIP("gio (libglib2.0-bin) is not installed");
   TestEnvironment env;
+  ProfileInUse inUse(profile);
   const QString folder = env.root() + R"(/dir "q" `b` $HOME \x 'y' ;&|*?/)";
   const QString program = folder + "run me";
   const QString marker = env.root() + "/started";
-  writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker.toUtf8() + "'\n");
+  writeFile(program, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + marker.toUtf8() + "'\n");
   QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QVERIFY(EnableStartup(program).ok);
 
@@ -123,7 +134,32 @@ void AutostartTest::aLauncherStartsTheExactProgram() {
   QVERIFY(launcher.waitForFinished(30000));
   QCOMPARE(launcher.exitCode(), 0);
   QTRY_VERIFY_WITH_TIMEOUT(!readFile(marker).isEmpty(), 30000);
-  QCOMPARE(QString::fromUtf8(readFile(marker)), program);
+  const QString arguments = profile.isEmpty() ? QString() : "--profile|" + profile + "|";
+  QCOMPARE(QString::fromUtf8(readFile(marker)), program + "|" + arguments);
+}
+
+// One entry per profile, side by side with the default one's; each goes on its own.
+void AutostartTest::eachProfileHasAnEntryOfItsOwn() {
+  TestEnvironment env;
+  const QString folder = env.configHome() + "/autostart";
+  QVERIFY(EnableStartup(kSpecialPath).ok);
+  {
+    ProfileInUse garden("garden");
+    QCOMPARE(AutostartEntryPath(kSpecialPath), folder + "/tarn wick-garden.desktop");
+    const QString text = AutostartEntryText(kSpecialPath);
+    QVERIFY2(text.contains("\nName=Tarnwick (garden)\n"), qPrintable(text));
+    QVERIFY2(text.endsWith("/tarn wick\" --profile garden\n"), qPrintable(text));
+    QVERIFY(EnableStartup(kSpecialPath).ok);
+    QCOMPARE(readFile(AutostartEntryPath(kSpecialPath)), text.toUtf8());
+  }
+  QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"tarn wick-garden.desktop", "tarn wick.desktop"}));
+  QVERIFY(DisableStartup(kSpecialPath).ok);
+  QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"tarn wick-garden.desktop"});
+  {
+    ProfileInUse garden("garden");
+    QVERIFY(DisableStartup(kSpecialPath).ok);
+  }
+  QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void AutostartTest::enableFailsWhereNoFolderCanBe() {

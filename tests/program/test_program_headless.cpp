@@ -134,8 +134,12 @@ void ProgramHeadlessTest::aMissingFolderIsToldOnceAndCaptureGoesOn() {
   program->terminate();
   QVERIFY(program->waitForFinished(10000));
   err += QString::fromLocal8Bit(program->readAllStandardError());
+  // The line that says what the run does, the failure once, and the end of the outage.
+  const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(lines.value(0), "capturing every 5 s from the test picture into " + shots() +
+                               "/gone/, JPEG 85, fitted into 240x320");
   QCOMPARE(err.count(told), 1);
-  QCOMPARE(err.count('\n'), 2);
+  QCOMPARE(lines.size(), 3);
 }
 
 void ProgramHeadlessTest::oneShotPrintsItsPath_data() {

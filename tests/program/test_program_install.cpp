@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -58,6 +59,7 @@ class ProgramInstallTest : public QObject {
   void theMetainfoIsValidAndDescribesThisVersion();
   void theManPageRendersWithEveryOption();
   void theServiceRunsTheInstalledProgramHeadless();
+  void systemdAcceptsTheUnits();
   void theInstalledProgramFindsItsDataAndWritesItsEntry_data();
   void theInstalledProgramFindsItsDataAndWritesItsEntry();
 
@@ -81,6 +83,7 @@ void ProgramInstallTest::theTreeHoldsEveryFile_data() {
   QTest::newRow("metainfo") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
   QTest::newRow("man page") << "share/man/man1/tarnwick.1" << 0;
   QTest::newRow("user service") << "lib/systemd/user/tarnwick.service" << 0;
+  QTest::newRow("user service of a profile") << "lib/systemd/user/tarnwick@.service" << 0;
   QTest::newRow("licence") << "share/doc/tarnwick/LICENSE" << 0;
   // Every size the program's own icon comes in.
   const QDir icons(TARNWICK_SOURCE_DIR "/src/desktop/icons");
@@ -166,6 +169,31 @@ void ProgramInstallTest::theServiceRunsTheInstalledProgramHeadless() {
   // Restarted when it fails, not when capture already runs (status 3).
   QCOMPARE(keys.value("Restart"), QString("on-failure"));
   QCOMPARE(keys.value("RestartPreventExitStatus"), QString("3"));
+  // The template for profiles is the same service with the instance's profile.
+  QMap<QString, QString> profiles = keyValues(installed("lib/systemd/user/tarnwick@.service"));
+  QCOMPARE(profiles.take("ExecStart"), installed("bin/tarnwick") + " --headless --profile %i");
+  QCOMPARE(profiles.take("Description"), keys.value("Description") + ", profile %i");
+  QMap<QString, QString> rest = keys;
+  rest.remove("ExecStart");
+  rest.remove("Description");
+  QCOMPARE(profiles, rest);
+}
+
+// systemd reads both units without a complaint (the template as an instance of it), with
+// the program and the man page they name in the installed tree.
+void ProgramInstallTest::systemdAcceptsTheUnits() {
+  const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+  if (analyze.isEmpty()) QSKIP("systemd-analyze (systemd) is not installed");
+  const QString runtime = prefix_.filePath("runtime");
+  QVERIFY(QDir().mkpath(runtime));
+  QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime);
+  environment.insert("MANPATH", installed("share/man"));
+  const Run verify = run(analyze, {"verify", "--user", "--man=yes", installed("lib/systemd/user/tarnwick.service"),
+                                   installed("lib/systemd/user/tarnwick@.service")},
+                         environment);
+  QVERIFY2(verify.status == 0 && verify.err.isEmpty(), qPrintable(verify.out + verify.err));
 }
 
 void ProgramInstallTest::theInstalledProgramFindsItsDataAndWritesItsEntry_data() {

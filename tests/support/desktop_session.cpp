@@ -122,13 +122,13 @@ void DesktopSession::writeSettings(const QList<QPair<QString, QString>>& values)
 
 QProcess* DesktopSession::startProgram() { return startProgram(qEnvironmentVariable("TARNWICK_BINARY")); }
 
-QProcess* DesktopSession::startProgram(const QString& binary) {
+QProcess* DesktopSession::startProgram(const QString& binary, const QStringList& arguments) {
   // Shot names follow the locale: the program runs in a known one (Qt's own locale data,
   // so the C library need not have it).
   QProcessEnvironment environment = processEnvironment();
   for (const char* name : {"LC_ALL", "LC_TIME", "LANGUAGE"}) environment.remove(QLatin1String(name));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-  return startHelper(binary, {}, environment);
+  return startHelper(binary, arguments, environment);
 }
 
 QProcess* DesktopSession::startClient(const QString& program, const QStringList& arguments) {

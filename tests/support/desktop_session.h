@@ -41,8 +41,9 @@ class DesktopSession {
 
   // Starts the program; it keeps running until stop() or the end of the session.
   QProcess* startProgram();
-  // The same with another copy of the program (e.g. one beside optional files).
-  QProcess* startProgram(const QString& binary);
+  // The same with another copy of the program (e.g. one beside optional files), or with
+  // arguments.
+  QProcess* startProgram(const QString& binary, const QStringList& arguments = {});
 
   // Starts an X client that keeps running until the end of the session.
   QProcess* startClient(const QString& program, const QStringList& arguments);

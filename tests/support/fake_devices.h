@@ -1,16 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 
-// Cameras that GStreamer's device monitor lists in tests, in place of hardware: each is a
-// "Video/Source" device whose source element comes from a launch description.
-struct FakeDevice {
-  QString name;    // display name
-  QString caps;    // the modes it offers, e.g. "video/x-raw,width=640,height=480,framerate=30/1"
-  QString launch;  // its source, e.g. "videotestsrc is-live=true"
-  QString path;    // its "device.path" property; "" for none
-};
+#include "support/fake_device_provider.h"
 
-// The devices the monitor lists from now on, in this order (GStreamer starts if it has not).
+// The devices the monitor of this process lists from now on, in this order (GStreamer
+// starts if it has not).
 void SetFakeDevices(const QList<FakeDevice>& devices);

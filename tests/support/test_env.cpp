@@ -49,13 +49,22 @@ QString TestEnvironment::home() const { return root_.filePath(QStringLiteral("ho
 QString TestEnvironment::configHome() const { return root_.filePath(QStringLiteral("config")); }
 QString TestEnvironment::dataHome() const { return root_.filePath(QStringLiteral("data")); }
 QString TestEnvironment::runtimeDir() const { return root_.filePath(QStringLiteral("runtime")); }
-QString TestEnvironment::settingsFile() const {
-  return configHome() + QStringLiteral("/Quorvan/Tarnwick.ini");
+QString TestEnvironment::settingsFile(const QString& profile) const {
+  return configHome() + QStringLiteral("/Quorvan/Tarnwick") +
+         (profile.isEmpty() ? QString() : QLatin1Char('-') + profile) + QStringLiteral(".ini");
 }
 
 QString TestEnvironment::storedSetting(const QString& key) const {
   QSettings file(settingsFile(), QSettings::IniFormat);
   return file.value(QStringLiteral("Tarnwick/") + key, QStringLiteral("<absent>")).toString();
+}
+
+void TestEnvironment::writeSettings(const QList<QPair<QString, QString>>& values, const QString& profile) const {
+  QSettings file(settingsFile(profile), QSettings::IniFormat);
+  file.beginGroup(QStringLiteral("Tarnwick"));
+  for (const auto& [key, value] : values) file.setValue(key, value);
+  file.endGroup();
+  file.sync();
 }
 
 RecordingMessages::RecordingMessages() { setUserMessages(this); }

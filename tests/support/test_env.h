@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
 
+#include "core/profile.h"
 #include "core/user_messages.h"
 
 // Private HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR folders for the life of
@@ -22,9 +24,12 @@ class TestEnvironment {
   QString configHome() const;
   QString dataHome() const;
   QString runtimeDir() const;
-  QString settingsFile() const;  // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini
+  // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, or Tarnwick-PROFILE.ini.
+  QString settingsFile(const QString& profile = {}) const;
   // A key's text as the settings file holds it, "<absent>" when it is not there.
   QString storedSetting(const QString& key) const;
+  // Writes settings into the file of `profile`, as a person editing it would.
+  void writeSettings(const QList<QPair<QString, QString>>& values, const QString& profile = {}) const;
 
  private:
   QTemporaryDir root_;
@@ -32,6 +37,15 @@ class TestEnvironment {
   QByteArray savedConfig_;
   QByteArray savedData_;
   QByteArray savedRuntime_;
+};
+
+// The code under test runs on the profile `name` for the life of the object.
+class ProfileInUse {
+ public:
+  explicit ProfileInUse(const QString& name) { UseProfile(name); }
+  ~ProfileInUse() { UseProfile({}); }
+  ProfileInUse(const ProfileInUse&) = delete;
+  ProfileInUse& operator=(const ProfileInUse&) = delete;
 };
 
 // A control of a window by its object name; the test stops when there is none.
