@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # that GStreamer loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-# The face the windows ask for (Arial) has a metric-compatible stand-in there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+# The face the windows ask for (Arial) has a metric-compatible stand-in there; Qt needs its
+# Wayland plugin to open a window of its own in a Wayland session (else it goes through X).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 
 include(CPack)
