@@ -14,7 +14,9 @@ packages=(
   # benchmarks and checks
   gstreamer1.0-tools ffmpeg imagemagick
   # the package (cpack's dependency list) and the checks of what is installed
-  dpkg-dev file desktop-file-utils appstream man-db groff-base
+  dpkg-dev file desktop-file-utils appstream man-db groff-base lintian
+  # a dark desktop theme for the test of the window's colours
+  qt6-gtk-platformtheme
 )
 
 missing=()
