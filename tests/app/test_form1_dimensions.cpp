@@ -251,7 +251,9 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   camera->script({{QImage(640, 480, QImage::Format_RGB888), {}}});
   Form1 form(std::move(camera));
   form.Form_Load();
-  Control<QLineEdit>(form, "Text1")->setText(shots.path() + "/");
+  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
+  folder->setText(shots.path() + "/");
+  QTest::keyClick(folder, Qt::Key_Return);
   Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
 
   DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });
