@@ -15,8 +15,8 @@ namespace {
 // Keeps what the shot would have shown in boxes, to say it in one line.
 class CollectedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString& extraLines) override {
-    add(text + extraLines);
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
+    add(WithDetails(text + extraLines, details));
   }
   void message(const QString& text, Icon, const QString& details) override {
     add(WithDetails(text, details));
@@ -71,7 +71,7 @@ int RunShot(std::unique_ptr<Camera> camera, const QString& output) {
   CollectedMessages messages;
   setUserMessages(&messages);
   ReasonKeepingCamera keeping(*camera);
-  const QString path = SaveAll(keeping, options);
+  const QString path = SaveAll(keeping, options).path;
   setUserMessages(nullptr);
 
   QStringList said = messages.texts;

@@ -68,7 +68,15 @@ void CameraMenuTest::listsTheCamerasFoundWhenItOpens() {
   QWidget window;
   CameraMenu menu(&window);
   QVERIFY(OpenAndList(menu));
-  QCOMPARE(Texts(menu), QStringList({"Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
+  QCOMPARE(Texts(menu),
+           QStringList({"&Preview", "", "Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
+  // The preview is asked for, and no camera is chosen by it.
+  QSignalSpy wanted(&menu, &CameraMenu::previewWanted);
+  QSignalSpy chosen(&menu, &CameraMenu::cameraChosen);
+  Item(menu, "&Preview")->trigger();
+  QCOMPARE(wanted.size(), 1);
+  QCOMPARE(chosen.size(), 0);
+  QCOMPARE(settings::GetSetting(Key::Camera), QString());
 }
 
 void CameraMenuTest::theCurrentChoiceIsChecked_data() {
