@@ -22,8 +22,9 @@ class ProgramStatusPreviewTest : public QObject {
   void aShotWhileThePreviewIsOpenSharesTheCamera();
 
  private:
-  // Starts the program and returns its main window's id ("" when it did not come up).
-  static QString startMainWindow(DesktopSession& session);
+  // Starts the program and returns its main window's id ("" when it did not come up); the
+  // program's process goes to `program` when asked for.
+  static QString startMainWindow(DesktopSession& session, QProcess** program = nullptr);
   // The text of the main window's status bar, read from the screen.
   static QString statusBarText(DesktopSession& session, const QString& window);
   // Camera > Preview through the menu's keys; the preview window's id ("" when none came).
@@ -36,8 +37,9 @@ class ProgramStatusPreviewTest : public QObject {
   static bool colourful(const QImage& picture);
 };
 
-QString ProgramStatusPreviewTest::startMainWindow(DesktopSession& session) {
-  session.startProgram();
+QString ProgramStatusPreviewTest::startMainWindow(DesktopSession& session, QProcess** program) {
+  QProcess* started = session.startProgram();
+  if (program) *program = started;
   if (!DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick").size() == 1; })) return {};
   return session.visibleWindows("Tarnwick").first();
 }
@@ -172,7 +174,8 @@ void ProgramStatusPreviewTest::thePreviewSurvivesASilentCamera() {
   DesktopSession session({.windowManager = true});
   QVERIFY2(session.ready(), qPrintable(session.error()));
   session.writeSettings({{"Camera", camera.url()}, {"BackupSwitch", "Off"}, {"Path", session.env().root() + "/"}});
-  const QString window = startMainWindow(session);
+  QProcess* program = nullptr;
+  const QString window = startMainWindow(session, &program);
   QVERIFY(!window.isEmpty());
   const QString preview = openPreview(session, window);
   QVERIFY(!preview.isEmpty());
@@ -187,15 +190,16 @@ void ProgramStatusPreviewTest::thePreviewSurvivesASilentCamera() {
   QVERIFY(boxes(session, "Tarnwick").isEmpty());
   QVERIFY(boxes(session, "Application Error").isEmpty());
   QCOMPARE(session.visibleWindows("Tarnwick Preview"), QStringList{preview});
-  // The window still answers: the preview closes, and a second start finds the first one
-  // answering, brings its window forward and ends.
-  session.run("xdotool", {"windowactivate", "--sync", preview, "key", "Escape"});
-  QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick Preview").isEmpty(); }));
-  QVERIFY(DesktopSession::waitFor([&] { return camera.endedConnections() == camera.connections(); }, 30));
+  // The window still answers: a second start finds the first one answering, brings its
+  // window forward and ends; closing the window, with the preview still waiting for a
+  // picture, ends the program.
   QProcess* second = session.startProgram();
   QVERIFY(second->waitForFinished(30000));
   QCOMPARE(second->exitCode(), 0);
   QCOMPARE(session.visibleWindows("Tarnwick"), QStringList{window});
+  QVERIFY(session.closeWithKeys(window, program));
+  QCOMPARE(program->exitCode(), 0);
+  QVERIFY(DesktopSession::waitFor([&] { return camera.endedConnections() == camera.connections(); }, 30));
 }
 
 void ProgramStatusPreviewTest::aShotWhileThePreviewIsOpenSharesTheCamera() {
