@@ -15,13 +15,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's own revision of the program's version (0.1.0-1): its changelog is then
+# changelog.Debian, as for any package of a program made elsewhere.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # The libraries the program links, as dpkg-shlibdeps finds them, and the camera plugins
 # that GStreamer loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-# The face the windows ask for (Arial) has a metric-compatible stand-in there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+# The face the windows ask for (Arial) has a metric-compatible stand-in there; Qt needs its
+# Wayland plugin to open a window of its own in a Wayland session (else it goes through X).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 
 include(CPack)

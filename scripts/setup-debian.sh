@@ -16,7 +16,9 @@ packages=(
   # reading the text of windows in tests of the whole program
   tesseract-ocr tesseract-ocr-eng
   # the package (cpack's dependency list) and the checks of what is installed
-  dpkg-dev file desktop-file-utils appstream man-db groff-base
+  dpkg-dev file desktop-file-utils appstream man-db groff-base lintian
+  # a dark desktop theme for the test of the window's colours
+  qt6-gtk-platformtheme
 )
 
 missing=()

@@ -42,6 +42,7 @@
 #include "capture/camera_menu.h"
 #include "capture/camera.h"
 #include "capture/preview_window.h"
+#include "output/folder_box.h"
 #include "output/last_shot_window.h"
 #include "output/options_dialog.h"
 #include "schedule/capture_engine.h"
@@ -66,16 +67,16 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   connect(cameraMenu, &CameraMenu::previewWanted, this, &Form1::showPreview);
   shotsMenu_ = menuBar_->addMenu(QStringLiteral("&Shots"));
   shotsMenu_->setObjectName(QStringLiteral("ShotsMenu"));
-  shotsMenu_->addAction(QStringLiteral("Open Shots Folder"), this, [this] {
+  shotsMenu_->addAction(QStringLiteral("Open Shots &Folder"), this, [this] {
     if (!IsDirectory(Text1->text())) {
       userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None);
       return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(Text1->text()));
   });
-  shotsMenu_->addAction(QStringLiteral("Make Time-lapse Video..."), this,
+  shotsMenu_->addAction(QStringLiteral("&Make Time-lapse Video..."), this,
                         [this] { ShowTimelapseDialog(this, Text1->text()); });
-  shotsMenu_->addAction(QStringLiteral("Show Last Shot"), this, &Form1::showLastShot);
+  shotsMenu_->addAction(QStringLiteral("Show &Last Shot"), this, &Form1::showLastShot);
   shotsMenu_->addSeparator();
   shotsMenu_->addAction(QStringLiteral("&Options..."), this, [this] { OptionsDialog(this).exec(); });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
@@ -183,8 +184,7 @@ void Form1::buildControls() {
 }
 
 void Form1::connectHandlers() {
-  connect(Text1, &QLineEdit::textChanged, this,
-          [](const QString& text) { settings::SaveSetting(Key::Path, text); });
+  folderBox_ = new FolderBox(Text1);
   SelectAllOnFocus(Text1);
   connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
   connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
@@ -213,7 +213,7 @@ void Form1::Form_Load() {
   splash_->SplashShow();
   setWindowTitle(ProgramTitle());
   setWindowIcon(ApplicationIcon());
-  Text1->setText(settings::GetSetting(Key::Path));
+  folderBox_->setFolder(settings::GetSetting(Key::Path));
   Slider1->setValue(settings::GetIntSetting(Key::Slider1));
   dimensionFrame_->Load();
   engine_->loadInterval();
@@ -277,14 +277,21 @@ void Form1::PushButton1_Click() {
   bool cancelled = true;
   trap.run(102, [&] { cancelled = path.isEmpty(); });
   if (cancelled) return;
-  trap.run(104, [&] { Text1->setText(path); });
+  trap.run(104, [&] { folderBox_->setFolder(path); });
   bool endsWithSeparator = false;
   trap.run(106, [&] { endsWithSeparator = Text1->text().endsWith(QLatin1Char('/')); });
   if (endsWithSeparator) return;
-  trap.run(108, [&] { Text1->setText(Text1->text() + QLatin1Char('/')); });
+  trap.run(108, [&] { folderBox_->setFolder(Text1->text() + QLatin1Char('/')); });
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  // Ending would throw a film away unasked; capture itself loses nothing.
+  if (FilmBeingMade(this) &&
+      !userMessages().askYesNo(this, QStringLiteral("A time-lapse film is being made. Stop it and quit?"))) {
+    event->ignore();
+    return;
+  }
+  StopFilms(this);
   Form_QueryUnload();
   event->accept();
 }

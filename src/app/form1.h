@@ -14,6 +14,7 @@ class Camera;
 class CaptureEngine;
 class CaptureThread;
 class DimensionFrame;
+class FolderBox;
 class LastShotWindow;
 class PreviewWindow;
 class ScheduleBinding;
@@ -89,6 +90,7 @@ class Form1 : public QWidget, public DimensionHost {
   QWidget* body_;  // the design area below the menu bar
   QGroupBox* Frame1;
   QLineEdit* Text1;
+  FolderBox* folderBox_;
   QPushButton* PushButton1;
   QGroupBox* Frame2;
   QRadioButton* OptionDimension1;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "capture/camera_input.h"
+#include "core/mnemonics.h"
 #include "core/settings.h"
 #include "core/user_messages.h"
 
@@ -51,19 +52,21 @@ void CameraMenu::rebuild() {
     // "" is the first camera found; a stored display name finds its camera too.
     const bool chosen =
         current == camera.value || current == camera.name || (current.isEmpty() && i == 0);
-    addChoice(camera.name, camera.value, chosen);
+    addChoice(PlainMenuText(camera.name), camera.value, chosen);
     found = found || chosen;
   }
   if (listed_ && !found) {
-    addChoice(tr("%1 (not connected)").arg(current), current, true)->setEnabled(false);
+    addChoice(tr("%1 (not connected)").arg(PlainMenuText(current)), current, true)->setEnabled(false);
   }
-  addChoice(tr("Test picture"), QStringLiteral("test"), current == QLatin1String("test"));
+  addChoice(tr("&Test picture"), QStringLiteral("test"), current == QLatin1String("test"));
   addSeparator();
-  QAction* address = addAction(tr("Network camera or video file..."));
+  QAction* address = addAction(tr("&Network camera or video file..."));
   address->setCheckable(true);
   address->setChecked(IsCameraAddress(current));
   address->setActionGroup(choices_);
   connect(address, &QAction::triggered, this, &CameraMenu::askForAddress);
+  // The cameras take the letters the fixed entries leave.
+  AssignMnemonics(this);
 }
 
 QAction* CameraMenu::addChoice(const QString& text, const QString& camera, bool checked) {

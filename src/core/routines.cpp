@@ -91,8 +91,13 @@ void ApplyButtonFaceColors(QWidget* window) {
   }
 }
 
+bool IsDarkPalette(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
 void SetWhiteBackground(QWidget* window) {
   QPalette palette = window->palette();
+  if (IsDarkPalette(palette)) return;
   palette.setColor(QPalette::Window, Qt::white);
   palette.setColor(QPalette::WindowText, Qt::black);
   palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::darkGray);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPalette;
 class QProgressBar;
 class QWidget;
 
@@ -45,8 +46,12 @@ bool IsDirectory(const QString& path);
 // button-face colour, with the button text colour for their captions.
 void ApplyButtonFaceColors(QWidget* window);
 
-// Gives the window a white background and dark captions, whatever the desktop's palette:
-// light captions of a dark palette would vanish on the white.
+// True when the palette's text is lighter than its windows (a dark desktop theme).
+bool IsDarkPalette(const QPalette& palette);
+
+// Under a light desktop palette, gives the window the design's white background and dark
+// captions. Under a dark one the window keeps the desktop's colours: white would glare
+// behind its dark fields and swallow its light texts.
 void SetWhiteBackground(QWidget* window);
 
 // Sets the bar's maximum; sets its value only when it does not exceed the maximum.

@@ -38,6 +38,11 @@ class MessageBoxes : public UserMessages {
                                         QFileDialog::DontConfirmOverwrite);
   }
 
+  bool askYesNo(QWidget* owner, const QString& question) override {
+    return QMessageBox::question(owner, QApplication::applicationName(), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+
  private:
   void show(QMessageBox::Icon icon, const QString& title, const QString& text,
             const QString& extraLines, const QString& details) {
@@ -90,6 +95,8 @@ QString UserMessages::chooseFolder(QWidget*, const QString&, const QString&) { r
 QString UserMessages::askText(QWidget*, const QString&, const QString&, const QString&) { return {}; }
 
 QString UserMessages::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) { return {}; }
+
+bool UserMessages::askYesNo(QWidget*, const QString&) { return false; }
 
 UserMessages& userMessages() {
   const QCoreApplication* application = QCoreApplication::instance();

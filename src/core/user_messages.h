@@ -36,6 +36,9 @@ class UserMessages {
   // not ask about an existing file: the caller decides.
   virtual QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
                                  const QString& filter);
+  // A question under the application's title with Yes and No (No the default); true for Yes.
+  // Nobody to ask answers No.
+  virtual bool askYesNo(QWidget* owner, const QString& question);
 };
 
 // The boxes in use: real message boxes unless a test or the command line has installed

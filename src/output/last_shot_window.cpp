@@ -3,7 +3,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +56,8 @@ LastShotWindow::LastShotWindow(const QString& folder, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pictureLabel_, 1);
   layout->addWidget(caption_);
+  // As a dialog would.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   reader_.setObjectName(QStringLiteral("last shot"));
   context_.moveToThread(&reader_);

@@ -22,3 +22,5 @@ void FilmJob::start() {
 }
 
 void FilmJob::cancel() { cancelled_ = true; }
+
+bool FilmJob::running() const { return thread_ && thread_->isRunning(); }

@@ -21,6 +21,8 @@ class FilmJob : public QObject {
   void start();
   // Stops the film at the next shot; safe from any thread.
   void cancel();
+  // True from start() until the film is complete, cancelled or failed.
+  bool running() const;
 
  signals:
   void progress(int done, int total);

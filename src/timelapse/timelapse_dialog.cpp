@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <memory>
 
 #include "core/routines.h"
@@ -259,4 +260,13 @@ TimelapseDialog* ShowTimelapseDialog(QWidget* owner, const QString& saveFolder) 
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
   return dialog;
+}
+
+bool FilmBeingMade(const QObject* owner) {
+  const QList<FilmJob*> jobs = owner->findChildren<FilmJob*>(Qt::FindDirectChildrenOnly);
+  return std::any_of(jobs.cbegin(), jobs.cend(), [](const FilmJob* job) { return job->running(); });
+}
+
+void StopFilms(const QObject* owner) {
+  for (FilmJob* job : owner->findChildren<FilmJob*>(Qt::FindDirectChildrenOnly)) job->cancel();
 }

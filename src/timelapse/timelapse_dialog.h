@@ -56,3 +56,8 @@ class TimelapseDialog : public QDialog {
 // never waits for the folder or the film. The film's progress window and its final report
 // outlive the dialog; closing `owner` cancels a film still being made.
 TimelapseDialog* ShowTimelapseDialog(QWidget* owner, const QString& saveFolder);
+
+// Whether a film that `owner` started (through the dialog) is still being made.
+bool FilmBeingMade(const QObject* owner);
+// Cancels the films `owner` started, as their Cancel does: no file is left.
+void StopFilms(const QObject* owner);

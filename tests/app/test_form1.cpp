@@ -33,6 +33,8 @@ class Form1Test : public QObject {
   void windowIsFixedWithoutMaximise();
   void controlsStoreEveryChange();
   void focusingTheFolderBoxSelectsItsText();
+  void theFolderBoxStoresWhenEditingEnds_data();
+  void theFolderBoxStoresWhenEditingEnds();
   void folderPickerFillsTheFolderBox_data();
   void folderPickerFillsTheFolderBox();
   void showLastShotFollowsTheShotsWritten();
@@ -40,6 +42,8 @@ class Form1Test : public QObject {
 };
 
 namespace {
+
+using EndOfEditing = std::function<void(Form1&)>;
 
 QAction* ShotsAction(const Form1& form, const QString& text) {
   for (QAction* action : Control<QMenu>(form, "ShotsMenu")->actions()) {
@@ -49,6 +53,8 @@ QAction* ShotsAction(const Form1& form, const QString& text) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(EndOfEditing)
 
 void Form1Test::firstStartState() {
   TestEnvironment env;
@@ -174,11 +180,6 @@ void Form1Test::controlsStoreEveryChange() {
   settings::SaveSetting(Key::BackupSwitch, "Off");
   Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
-  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
-  folder->clear();
-  QCOMPARE(env.storedSetting("Path"), QString(""));
-  QTest::keyClicks(folder, "/sh");
-  QCOMPARE(env.storedSetting("Path"), QString("/sh"));
   Control<QRadioButton>(form, "OptBmp")->click();
   QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
   Control<QRadioButton>(form, "OptJPG")->click();
@@ -201,6 +202,58 @@ void Form1Test::focusingTheFolderBoxSelectsItsText() {
   Control<QTreeWidget>(form, "ListView2")->setFocus();
   QTest::mouseClick(folder, Qt::LeftButton, {}, QPoint(5, 5));
   QTRY_COMPARE(folder->selectedText(), folder->text());
+}
+
+void Form1Test::theFolderBoxStoresWhenEditingEnds_data() {
+  QTest::addColumn<EndOfEditing>("end");
+  QTest::addColumn<bool>("stored");
+  QTest::newRow("Enter") << EndOfEditing([](Form1& form) {
+    QTest::keyClick(Control<QLineEdit>(form, "Text1"), Qt::Key_Return);
+  }) << true;
+  QTest::newRow("Tab") << EndOfEditing([](Form1& form) {
+    QTest::keyClick(Control<QLineEdit>(form, "Text1"), Qt::Key_Tab);
+  }) << true;
+  QTest::newRow("a click into the interval list") << EndOfEditing([](Form1& form) {
+    QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  }) << true;
+  QTest::newRow("the window hides into the tray") << EndOfEditing([](Form1& form) { form.hide(); }) << true;
+  QTest::newRow("another window takes the keyboard") << EndOfEditing([](Form1&) {
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    other->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other));
+    other->close();
+  }) << false;
+  QTest::newRow("nothing: typing goes on") << EndOfEditing([](Form1&) {}) << false;
+}
+
+// What is typed is stored when editing ends, never at each keystroke: a shot never goes into
+// a folder half typed.
+void Form1Test::theFolderBoxStoresWhenEditingEnds() {
+  QFETCH(EndOfEditing, end);
+  QFETCH(bool, stored);
+  TestEnvironment env;
+  RecordingMessages boxes;
+  settings::SaveSetting(Key::BackupSwitch, "Off");
+  settings::SaveSetting(Key::Path, "/before/");
+  Form1 form(std::make_unique<FakeCamera>());
+  form.Form_Load();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
+  folder->setFocus();
+  QTRY_VERIFY(folder->hasFocus());
+  folder->selectAll();
+  // "/tmp" exists: stored at a keystroke, it would take shots.
+  QTest::keyClicks(folder, "/tmp");
+  QCOMPARE(env.storedSetting("Path"), QString("/before/"));
+  QTest::keyClicks(folder, "/shots/");
+  QCOMPARE(env.storedSetting("Path"), QString("/before/"));
+  end(form);
+  QCOMPARE(env.storedSetting("Path"), stored ? QString("/tmp/shots/") : QString("/before/"));
+  QVERIFY(boxes.shown.isEmpty());
 }
 
 void Form1Test::folderPickerFillsTheFolderBox_data() {
@@ -235,7 +288,7 @@ void Form1Test::showLastShotFollowsTheShotsWritten() {
   settings::SaveSetting(Key::Path, env.root() + "/");
   Form1 form(std::make_unique<FakeCamera>());
   form.Form_Load();
-  ShotsAction(form, "Show Last Shot")->trigger();
+  ShotsAction(form, "Show &Last Shot")->trigger();
   LastShotWindow* window = Control<LastShotWindow>(form, "LastShotWindow");
   QVERIFY(window->isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("There is no shot in"), 20000);
@@ -249,7 +302,7 @@ void Form1Test::showLastShotFollowsTheShotsWritten() {
   form.engine().shotFinished(written);
   QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("SS 2026-12-12 16-22-33.JPG\n"), 20000);
   // The item brings the same window back rather than a second one.
-  ShotsAction(form, "Show Last Shot")->trigger();
+  ShotsAction(form, "Show &Last Shot")->trigger();
   QCOMPARE(form.findChildren<LastShotWindow*>().size(), 1);
 }
 

@@ -2,6 +2,8 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -17,6 +19,9 @@
 #include "desktop/theming.h"
 #include "dimensions/fake_host.h"
 #include "dimensions/form2.h"
+#include "output/last_shot_window.h"
+#include "output/options_dialog.h"
+#include "timelapse/timelapse_dialog.h"
 #include "support/fake_camera.h"
 #include "support/test_env.h"
 
@@ -87,11 +92,32 @@ double captionContrast(QWidget* widget) {
   return strongest;
 }
 
+// The strongest contrast of any pixel with the most common colour (the background): how
+// well the text drawn there reads.
+double strongestContrast(const QImage& picture) {
+  const QRgb background = mostCommonColour(picture);
+  double strongest = 1;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) strongest = std::max(strongest, contrast(picture.pixel(x, y), background));
+  }
+  return strongest;
+}
+
+const std::vector<std::pair<const char*, QPalette>>& desktopPalettes() {
+  static const std::vector<std::pair<const char*, QPalette>> palettes{
+      {"light", QApplication::style()->standardPalette()},
+      {"dark", darkPalette(QColor(60, 60, 64), QColor(230, 230, 230))},
+      {"dark with light buttons", darkPalette(QColor(225, 225, 225), QColor(20, 20, 20))},
+  };
+  return palettes;
+}
+
 // The captions on a window's own background: frames, option buttons, check boxes, labels.
 QList<QWidget*> captions(QWidget* window) {
   QList<QWidget*> found;
   for (QWidget* child : window->findChildren<QWidget*>()) {
     if (qobject_cast<QPushButton*>(child)) continue;  // on their own button face
+    if (!child->isEnabled()) continue;                // greyed out on purpose
     const bool captioned = qobject_cast<QGroupBox*>(child) || qobject_cast<QAbstractButton*>(child) ||
                            qobject_cast<QLabel*>(child);
     if (captioned && !caption(child).isEmpty()) found << child;
@@ -113,16 +139,13 @@ class ReadableCaptionsTest : public QObject {
  private slots:
   void captionsContrastWithTheirBackground_data();
   void captionsContrastWithTheirBackground();
+  void menusReadUnderEveryPalette_data();
+  void menusReadUnderEveryPalette();
 };
 
 void ReadableCaptionsTest::captionsContrastWithTheirBackground_data() {
   QTest::addColumn<QPalette>("desktop");
   QTest::addColumn<WindowMaker>("makeWindow");
-  const std::vector<std::pair<const char*, QPalette>> palettes{
-      {"light", QApplication::style()->standardPalette()},
-      {"dark", darkPalette(QColor(60, 60, 64), QColor(230, 230, 230))},
-      {"dark with light buttons", darkPalette(QColor(225, 225, 225), QColor(20, 20, 20))},
-  };
   const WindowMaker form1 = [](FakeHost&, const QString&) { return std::make_unique<Form1>(std::make_unique<FakeCamera>()); };
   const WindowMaker skinnedForm1 = [](FakeHost&, const QString& skin) {
     auto form = std::make_unique<Form1>(std::make_unique<FakeCamera>());
@@ -131,11 +154,17 @@ void ReadableCaptionsTest::captionsContrastWithTheirBackground_data() {
   };
   const WindowMaker form2 = [](FakeHost& host, const QString&) { return std::make_unique<Form2>(host, QIcon()); };
   const WindowMaker splash = [](FakeHost&, const QString&) { return std::make_unique<Splash>(QString()); };
-  for (const auto& [name, palette] : palettes) {
+  const WindowMaker options = [](FakeHost&, const QString&) { return std::make_unique<OptionsDialog>(); };
+  const WindowMaker timelapse = [](FakeHost&, const QString&) { return std::make_unique<TimelapseDialog>(QString()); };
+  const WindowMaker lastShot = [](FakeHost&, const QString&) { return std::make_unique<LastShotWindow>(QString()); };
+  for (const auto& [name, palette] : desktopPalettes()) {
     QTest::addRow("Form1, %s", name) << palette << form1;
     QTest::addRow("Form1 with a skin, %s", name) << palette << skinnedForm1;
     QTest::addRow("Form2, %s", name) << palette << form2;
     QTest::addRow("Splash, %s", name) << palette << splash;
+    QTest::addRow("Options, %s", name) << palette << options;
+    QTest::addRow("Time-lapse, %s", name) << palette << timelapse;
+    QTest::addRow("Last Shot, %s", name) << palette << lastShot;
   }
 }
 
@@ -153,6 +182,9 @@ void ReadableCaptionsTest::captionsContrastWithTheirBackground() {
   QApplication::setPalette(desktop);
   FakeHost host;
   const std::unique_ptr<QWidget> window = makeWindow(host, skin);
+  // Laid out as it is on the screen.
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
   const QList<QWidget*> found = captions(window.get());
   QVERIFY(!found.isEmpty());
@@ -162,6 +194,33 @@ void ReadableCaptionsTest::captionsContrastWithTheirBackground() {
     QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 \"%2\": contrast %3")
                                           .arg(widget->objectName(), caption(widget))
                                           .arg(ratio, 0, 'f', 2)));
+  }
+  QApplication::setPalette(saved);
+}
+
+void ReadableCaptionsTest::menusReadUnderEveryPalette_data() {
+  QTest::addColumn<QPalette>("desktop");
+  // Not "dark with light buttons": Qt draws the menu bar's titles in the buttons' text colour
+  // on the window's colour, which such a palette makes alike; the window keeps the desktop's
+  // colours there as everywhere.
+  for (const auto& [name, palette] : desktopPalettes()) {
+    if (QByteArray(name) != "dark with light buttons") QTest::addRow("%s", name) << palette;
+  }
+}
+
+// The menu bar and a menu it opens, as drawn in the main window.
+void ReadableCaptionsTest::menusReadUnderEveryPalette() {
+  QFETCH(QPalette, desktop);
+  TestEnvironment env;
+  const QPalette saved = QApplication::palette();
+  QApplication::setPalette(desktop);
+  Form1 form(std::make_unique<FakeCamera>());
+  QMenuBar* bar = Control<QMenuBar>(form, "MenuBar");
+  QMenu* shots = Control<QMenu>(form, "ShotsMenu");
+  shots->adjustSize();
+  for (QWidget* menu : {static_cast<QWidget*>(bar), static_cast<QWidget*>(shots)}) {
+    const double ratio = strongestContrast(menu->grab().toImage());
+    QVERIFY2(ratio >= 4.5, qPrintable(QString("%1: contrast %2").arg(menu->objectName()).arg(ratio, 0, 'f', 2)));
   }
   QApplication::setPalette(saved);
 }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "capture/camera_menu.h"
+#include "core/mnemonics.h"
 #include "core/settings.h"
 #include "support/fake_devices.h"
 #include "support/test_env.h"
@@ -12,15 +13,25 @@ namespace {
 const QString kRaw = "video/x-raw,width=320,height=240,framerate=30/1";
 const QString kAddressItem = "Network camera or video file...";
 
+// An entry's text as the menu shows it: without the "&" of its mnemonic.
+QString Shown(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && ++i == text.size()) break;
+    shown += text[i];
+  }
+  return shown;
+}
+
 QStringList Texts(const QMenu& menu) {
   QStringList texts;
-  for (const QAction* action : menu.actions()) texts << action->text();
+  for (const QAction* action : menu.actions()) texts << Shown(action->text());
   return texts;
 }
 
 QAction* Item(const QMenu& menu, const QString& text) {
   for (QAction* action : menu.actions()) {
-    if (action->text() == text) return action;
+    if (Shown(action->text()) == text) return action;
   }
   return nullptr;
 }
@@ -28,7 +39,7 @@ QAction* Item(const QMenu& menu, const QString& text) {
 QStringList Checked(const QMenu& menu) {
   QStringList texts;
   for (const QAction* action : menu.actions()) {
-    if (action->isChecked()) texts << action->text();
+    if (action->isChecked()) texts << Shown(action->text());
   }
   return texts;
 }
@@ -47,6 +58,7 @@ class CameraMenuTest : public QObject {
  private slots:
   void init();
   void listsTheCamerasFoundWhenItOpens();
+  void everyEntryHasALetterOfItsOwn();
   void theCurrentChoiceIsChecked_data();
   void theCurrentChoiceIsChecked();
   void looksForCamerasAgainEachTimeItOpens();
@@ -69,14 +81,35 @@ void CameraMenuTest::listsTheCamerasFoundWhenItOpens() {
   CameraMenu menu(&window);
   QVERIFY(OpenAndList(menu));
   QCOMPARE(Texts(menu),
-           QStringList({"&Preview", "", "Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
+           QStringList({"Preview", "", "Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
   // The preview is asked for, and no camera is chosen by it.
   QSignalSpy wanted(&menu, &CameraMenu::previewWanted);
   QSignalSpy chosen(&menu, &CameraMenu::cameraChosen);
-  Item(menu, "&Preview")->trigger();
+  Item(menu, "Preview")->trigger();
   QCOMPARE(wanted.size(), 1);
   QCOMPARE(chosen.size(), 0);
   QCOMPARE(settings::GetSetting(Key::Camera), QString());
+}
+
+void CameraMenuTest::everyEntryHasALetterOfItsOwn() {
+  SetFakeDevices({{"Desk Cam", kRaw, "videotestsrc is-live=true", ""},
+                  {"R&D Cam", kRaw, "videotestsrc is-live=true", ""},
+                  {"Test Cam", kRaw, "videotestsrc is-live=true", ""}});
+  CameraMenu menu;
+  QVERIFY(OpenAndList(menu));
+  // A camera's "&" is shown, not taken for a mnemonic.
+  QCOMPARE(Texts(menu), QStringList({"Preview", "", "Desk Cam", "R&D Cam", "Test Cam", "Test picture", "", kAddressItem}));
+  QList<QChar> letters;
+  for (const QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    const QChar letter = MnemonicOf(action->text());
+    QVERIFY2(!letter.isNull(), qPrintable(action->text()));
+    QVERIFY2(!letters.contains(letter), qPrintable(action->text()));
+    letters << letter;
+  }
+  // The fixed entries keep theirs whatever the cameras are called.
+  QCOMPARE(MnemonicOf(Item(menu, "Test picture")->text()), QChar('T'));
+  QCOMPARE(MnemonicOf(Item(menu, kAddressItem)->text()), QChar('N'));
 }
 
 void CameraMenuTest::theCurrentChoiceIsChecked_data() {

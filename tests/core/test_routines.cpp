@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QtTest>
 
 #include "core/routines.h"
@@ -27,6 +29,8 @@ class RoutinesTest : public QObject {
   void formatSeconds_data();
   void formatSeconds();
   void updateProgressKeepsValueAboveMaximum();
+  void whiteBackgroundOnlyUnderALightPalette_data();
+  void whiteBackgroundOnlyUnderALightPalette();
   void centerFormCentresOnTheScreen_data();
   void centerFormCentresOnTheScreen();
   void twipsToPixels_data();
@@ -70,6 +74,32 @@ void RoutinesTest::updateProgressKeepsValueAboveMaximum() {
   UpdateProgress(&bar, 5, 7);
   QCOMPARE(bar.maximum(), 5);
   QCOMPARE(bar.value(), 4);
+}
+
+void RoutinesTest::whiteBackgroundOnlyUnderALightPalette_data() {
+  QTest::addColumn<QPalette>("desktop");
+  QTest::addColumn<bool>("dark");
+  QPalette dark(QColor(60, 60, 64), QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  QPalette grey(QColor(200, 200, 200), QColor(210, 210, 210));
+  grey.setColor(QPalette::WindowText, QColor(20, 20, 20));
+  QTest::newRow("light") << QApplication::style()->standardPalette() << false;
+  QTest::newRow("light grey") << grey << false;
+  QTest::newRow("dark") << dark << true;
+}
+
+void RoutinesTest::whiteBackgroundOnlyUnderALightPalette() {
+  QFETCH(QPalette, desktop);
+  QFETCH(bool, dark);
+  QCOMPARE(IsDarkPalette(desktop), dark);
+  const QPalette saved = QApplication::palette();
+  QApplication::setPalette(desktop);
+  QWidget window;
+  SetWhiteBackground(&window);
+  const QPalette seen = window.palette();
+  QApplication::setPalette(saved);
+  QCOMPARE(seen.color(QPalette::Window), dark ? desktop.color(QPalette::Window) : QColor(Qt::white));
+  QCOMPARE(seen.color(QPalette::WindowText), dark ? desktop.color(QPalette::WindowText) : QColor(Qt::black));
 }
 
 void RoutinesTest::centerFormCentresOnTheScreen_data() {

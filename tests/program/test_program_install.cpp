@@ -81,10 +81,11 @@ void ProgramInstallTest::theTreeHoldsEveryFile_data() {
   QTest::newRow("program") << "bin/tarnwick" << 0;
   QTest::newRow("menu entry") << "share/applications/" + kAppId + ".desktop" << 0;
   QTest::newRow("metainfo") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
-  QTest::newRow("man page") << "share/man/man1/tarnwick.1" << 0;
+  QTest::newRow("man page") << "share/man/man1/tarnwick.1.gz" << 0;
   QTest::newRow("user service") << "lib/systemd/user/tarnwick.service" << 0;
   QTest::newRow("user service of a profile") << "lib/systemd/user/tarnwick@.service" << 0;
-  QTest::newRow("licence") << "share/doc/tarnwick/LICENSE" << 0;
+  QTest::newRow("licence") << "share/doc/tarnwick/copyright" << 0;
+  QTest::newRow("changelog") << "share/doc/tarnwick/changelog.Debian.gz" << 0;
   // Every size the program's own icon comes in.
   const QDir icons(TARNWICK_SOURCE_DIR "/src/desktop/icons");
   for (const QString& name : icons.entryList({"tarnwick-*.png"}, QDir::Files)) {
@@ -101,6 +102,17 @@ void ProgramInstallTest::theTreeHoldsEveryFile() {
   QVERIFY2(file.isFile() && file.size() > 0, qPrintable(path));
   if (path.startsWith("bin/")) QVERIFY(file.isExecutable());
   if (iconSize > 0) QCOMPARE(QImage(file.filePath()).size(), QSize(iconSize, iconSize));
+  if (path.endsWith(".gz")) {
+    // gzip at its highest level (extra flags 2), with neither a file name (flag 8) nor a time
+    // in the header, as Debian's policy asks.
+    QFile gz(file.filePath());
+    QVERIFY(gz.open(QIODevice::ReadOnly));
+    const QByteArray header = gz.read(10);
+    QCOMPARE(header.left(2), QByteArray("\x1f\x8b"));
+    QCOMPARE(header[3] & 0x08, 0);
+    QCOMPARE(header.mid(4, 4), QByteArray(4, '\0'));
+    QCOMPARE(int(header[8]), 2);
+  }
 }
 
 void ProgramInstallTest::theDesktopEntryIsValidAndNamesWhatIsInstalled() {
@@ -142,7 +154,7 @@ void ProgramInstallTest::theManPageRendersWithEveryOption() {
   environment.insert("LC_ALL", "C");
   environment.insert("MANWIDTH", "80");
   environment.insert("MANPAGER", "cat");
-  const Run man = run("man", {"--warnings", "-l", installed("share/man/man1/tarnwick.1")}, environment);
+  const Run man = run("man", {"--warnings", "-l", installed("share/man/man1/tarnwick.1.gz")}, environment);
   QCOMPARE(man.status, 0);
   QVERIFY2(man.err.isEmpty(), qPrintable(man.err));
   QVERIFY2(man.out.contains("Tarnwick " + QString::fromLatin1(kVersion)), qPrintable(man.out));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -7,19 +9,27 @@
 
 namespace {
 
-// How many columns of the lower part of a shot hold light pixels: the letters of a time
-// stamp span most of its width, the test picture's ball a few.
-int LightColumns(const QImage& shot) {
-  int columns = 0;
-  for (int x = shot.width() / 3; x < shot.width(); ++x) {
-    for (int y = shot.height() * 7 / 8; y < shot.height(); ++y) {
-      if (qGray(shot.pixel(x, y)) > 200) {
-        ++columns;
-        break;
+// The most strokes that one row of a shot's lower part crosses: the letters of a time stamp
+// give a row a dozen or more, the test picture's colour bars a few. A stroke is counted once
+// the row goes from light to dark, with a gap between the two so that the encoder's ringing
+// at the edge of a bar counts for none.
+int StampStrokes(const QImage& shot) {
+  int most = 0;
+  for (int y = shot.height() * 7 / 8; y < shot.height(); ++y) {
+    int strokes = 0;
+    bool light = false;
+    for (int x = shot.width() / 3; x < shot.width(); ++x) {
+      const int gray = qGray(shot.pixel(x, y));
+      if (!light && gray > 200) {
+        light = true;
+      } else if (light && gray < 110) {
+        light = false;
+        ++strokes;
       }
     }
+    most = std::max(most, strokes);
   }
-  return columns;
+  return most;
 }
 
 // The middle of each control the test clicks, in the dialog's own coordinates (its
@@ -67,7 +77,7 @@ void ProgramOptionsTest::optionsSetByClicksApplyToTheNextShot() {
   QVERIFY(DesktopSession::waitFor([&] { return !files().isEmpty(); }, 60));
   const QString before = files().first();
   QVERIFY2(before.contains(QRegularExpression("^SS \\d+ \\d+ \\d{4} \\d+ \\d\\d \\d\\d [AP]M\\.JPG$")), qPrintable(before));
-  QVERIFY2(LightColumns(QImage(shots + before)) < 30, qPrintable(QString::number(LightColumns(QImage(shots + before)))));
+  QVERIFY2(StampStrokes(QImage(shots + before)) < 6, qPrintable(QString::number(StampStrokes(QImage(shots + before)))));
 
   // Shots, Options... through the menu's keys: "o" only once the menu is open, or it would
   // go into the folder box.
@@ -116,7 +126,7 @@ void ProgramOptionsTest::optionsSetByClicksApplyToTheNextShot() {
   QVERIFY2(DesktopSession::waitFor([&] { return !sortable().isEmpty(); }, 60), qPrintable(files().join(", ")));
   const QImage stamped(shots + sortable().first());
   QCOMPARE(stamped.size(), QSize(240, 180));
-  QVERIFY2(LightColumns(stamped) > 50, qPrintable(QString::number(LightColumns(stamped))));
+  QVERIFY2(StampStrokes(stamped) > 10, qPrintable(QString::number(StampStrokes(stamped))));
   QVERIFY(session.closeWithKeys(window, program));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kStartSeconds = 20;
+constexpr int kStartSeconds = 60;
 
 }  // namespace
 
@@ -38,14 +38,24 @@ DesktopSession::DesktopSession(Options options) {
     return;
   }
   if (options.windowManager) {
-    startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, processEnvironment());
     // openbox publishes its client list once it manages windows (a window mapped before
-    // that may never be managed), and what it supports once it takes requests.
-    if (!waitFor([&] {
-          const QString root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST"),
-                                                             QStringLiteral("_NET_SUPPORTED")});
-          return root.contains(QLatin1String("window id")) && root.contains(QLatin1String("_NET_ACTIVE_WINDOW"));
-        }, kStartSeconds)) {
+    // that may never be managed), and what it supports once it takes requests. On a busy
+    // machine it now and then gives up on a display that has just come up: start it again.
+    const auto managing = [&] {
+      const QString root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST"),
+                                                         QStringLiteral("_NET_SUPPORTED")});
+      return root.contains(QLatin1String("window id")) && root.contains(QLatin1String("_NET_ACTIVE_WINDOW"));
+    };
+    bool up = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QProcess* openbox = startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, processEnvironment());
+      waitFor([&] { return openbox->state() == QProcess::NotRunning || managing(); }, kStartSeconds);
+      if (openbox->state() == QProcess::Running) {
+        up = managing();
+        break;
+      }
+    }
+    if (!up) {
       error_ = QStringLiteral("openbox did not come up");
       return;
     }

@@ -97,3 +97,9 @@ QString RecordingMessages::chooseSaveFile(QWidget*, const QString& title, const 
   pickerTitles << title;
   return chosenFile;
 }
+
+bool RecordingMessages::askYesNo(QWidget*, const QString& question) {
+  yesNoQuestions << question;
+  if (onShow) onShow();
+  return answerYes;
+}

@@ -80,6 +80,8 @@ class RecordingMessages : public UserMessages {
   // Records the picker's title and answers with `chosenFile`.
   QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
                          const QString& filter) override;
+  // Records the question and answers with `answerYes`.
+  bool askYesNo(QWidget* owner, const QString& question) override;
 
   struct Question {
     QString title;
@@ -92,5 +94,7 @@ class RecordingMessages : public UserMessages {
   QStringList pickerTitles;
   QString textAnswer;
   QList<Question> questions;
+  QStringList yesNoQuestions;
+  bool answerYes = false;
   std::function<void()> onShow;
 };
