@@ -27,8 +27,8 @@ constexpr int kToolRuns = 10;
 
 class PrintedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString& extraLines) override {
-    Print(text + extraLines);
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
+    Print(WithDetails(text + extraLines, details));
   }
   void message(const QString& text, Icon, const QString& details) override {
     Print(WithDetails(text, details));

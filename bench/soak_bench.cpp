@@ -30,7 +30,9 @@ constexpr int kReportEvery = 1000;
 
 class CountedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString&) override { note(text); }
+  void errorBox(const QString& text, const QString&, const QString& details) override {
+    note(WithDetails(text, details));
+  }
   void message(const QString& text, Icon, const QString& details) override {
     note(WithDetails(text, details));
   }

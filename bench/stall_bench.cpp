@@ -27,7 +27,7 @@ constexpr int kCycles = 2;
 
 class CountedMessages : public UserMessages {
  public:
-  void errorBox(const QString&, const QString&) override { ++shown; }
+  void errorBox(const QString&, const QString&, const QString&) override { ++shown; }
   void message(const QString&, Icon, const QString&) override { ++shown; }
   int shown = 0;
 };

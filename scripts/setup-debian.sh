@@ -13,6 +13,8 @@ packages=(
   xvfb xauth openbox trayer xdotool x11-utils libglib2.0-bin
   # benchmarks and checks
   gstreamer1.0-tools ffmpeg imagemagick
+  # reading the text of windows in tests of the whole program
+  tesseract-ocr tesseract-ocr-eng
   # the package (cpack's dependency list) and the checks of what is installed
   dpkg-dev file desktop-file-utils appstream man-db groff-base lintian
   # a dark desktop theme for the test of the window's colours

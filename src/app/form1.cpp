@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,11 +41,13 @@
 #include "app/schedule_binding.h"
 #include "capture/camera_menu.h"
 #include "capture/camera.h"
+#include "capture/preview_window.h"
 #include "output/folder_box.h"
 #include "output/last_shot_window.h"
 #include "output/options_dialog.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
+#include "schedule/shot_status.h"
 #include "timelapse/timelapse_dialog.h"
 
 using settings::Key;
@@ -61,6 +64,7 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   cameraMenu->setObjectName(QStringLiteral("CameraMenu"));
   cameraMenu->setTitle(QStringLiteral("&Camera"));
   menuBar_->addMenu(cameraMenu);
+  connect(cameraMenu, &CameraMenu::previewWanted, this, &Form1::showPreview);
   shotsMenu_ = menuBar_->addMenu(QStringLiteral("&Shots"));
   shotsMenu_->setObjectName(QStringLiteral("ShotsMenu"));
   shotsMenu_->addAction(QStringLiteral("Open Shots &Folder"), this, [this] {
@@ -81,12 +85,19 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   body_ = new QWidget(this);
   body_->setObjectName(QStringLiteral("Body"));
   body_->setGeometry(0, menuHeight, design.width(), design.height());
-  setFixedSize(design.width(), menuHeight + design.height());
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  statusBar_->setSizeGripEnabled(false);
+  const int statusHeight = TwipsToPixels(330);
+  statusBar_->setGeometry(0, menuHeight + design.height(), design.width(), statusHeight);
+  setFixedSize(design.width(), menuHeight + design.height() + statusHeight);
   SetWhiteBackground(this);
   buildControls();
   captureThread_ = new CaptureThread(std::move(camera), this);
   engine_ = new CaptureEngine(CaptureActions::of(*captureThread_), this);
   connect(captureThread_, &CaptureThread::shotFinished, engine_, &CaptureEngine::shotFinished);
+  connect(captureThread_, &CaptureThread::shotFinished, statusBar_,
+          [this](const ShotResult& result) { statusBar_->showMessage(ShotStatusText(result)); });
   scheduleBinding_ = new ScheduleBinding(
       {Frame4, ProgressBar1, ListView2, PushButton4, PushButton2, lblHeight, lblWidth}, *engine_, this);
   // While the window is hidden in the tray, a tray that goes away brings it back.
@@ -243,6 +254,18 @@ void Form1::showLastShot() {
   lastShot_->show();
   lastShot_->raise();
   lastShot_->activateWindow();
+}
+
+void Form1::showPreview() {
+  if (!preview_) {
+    preview_ = new PreviewWindow(this);
+    connect(captureThread_, &CaptureThread::previewed, preview_, &PreviewWindow::showGrab);
+    connect(preview_, &PreviewWindow::closed, captureThread_, &CaptureThread::stopPreview);
+    captureThread_->startPreview();
+  }
+  preview_->show();
+  preview_->raise();
+  preview_->activateWindow();
 }
 
 void Form1::PushButton1_Click() {

@@ -16,6 +16,7 @@ class CaptureThread;
 class DimensionFrame;
 class FolderBox;
 class LastShotWindow;
+class PreviewWindow;
 class ScheduleBinding;
 class Splash;
 class StartupOptions;
@@ -31,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QStatusBar;
 class QTimer;
 class QTreeWidget;
 
@@ -73,6 +75,7 @@ class Form1 : public QWidget, public DimensionHost {
   void PushButton1_Click();
   void PushButton3_Click();
   void showLastShot();
+  void showPreview();
   void cSysTray1_MouseUp();
   void Form_QueryUnload();
   void Form_Resize();
@@ -121,4 +124,6 @@ class Form1 : public QWidget, public DimensionHost {
   std::unique_ptr<Splash> splash_;
   std::optional<QCursor> handCursor_;
   QPointer<LastShotWindow> lastShot_;
+  QStatusBar* statusBar_;  // below the design area: the last shot, or why it failed
+  QPointer<PreviewWindow> preview_;
 };

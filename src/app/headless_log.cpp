@@ -38,8 +38,8 @@ QString EndOfOutage(const QString& kind, int lostShots) {
 HeadlessLog::HeadlessLog(Print print)
     : print_(print ? std::move(print) : Print(PrintToStandardError)) {}
 
-void HeadlessLog::errorBox(const QString& text, const QString& extraLines) {
-  report(text, text + extraLines);
+void HeadlessLog::errorBox(const QString& text, const QString& extraLines, const QString& details) {
+  report(text, WithDetails(text + extraLines, details));
 }
 
 void HeadlessLog::message(const QString& text, Icon, const QString& details) {

@@ -19,7 +19,7 @@ class HeadlessLog : public UserMessages {
   // Each line goes to `print`; by default to standard error.
   explicit HeadlessLog(Print print = {});
 
-  void errorBox(const QString& text, const QString& extraLines) override;
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override;
   void message(const QString& text, Icon icon, const QString& details) override;
 
   // The end of a shot: `saved` when it wrote its file. A failure that this shot did not

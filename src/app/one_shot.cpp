@@ -15,8 +15,8 @@ namespace {
 // Keeps what the shot would have shown in boxes, to say it in one line.
 class CollectedMessages : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString& extraLines) override {
-    add(text + extraLines);
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
+    add(WithDetails(text + extraLines, details));
   }
   void message(const QString& text, Icon, const QString& details) override {
     add(WithDetails(text, details));
@@ -30,25 +30,6 @@ class CollectedMessages : public UserMessages {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     texts << text.simplified();
   }
-};
-
-// The camera as it is, keeping the reason of its last failed grab.
-class ReasonKeepingCamera : public Camera {
- public:
-  explicit ReasonKeepingCamera(Camera& camera) : camera_(camera) {}
-  QString warmUp() override { return camera_.warmUp(); }
-  Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override {
-    Grab grab = camera_.grab(due, wait);
-    if (grab.frame.isNull()) reason = grab.error;
-    return grab;
-  }
-  void release() override { camera_.release(); }
-  void cancel() override { camera_.cancel(); }
-
-  QString reason;
-
- private:
-  Camera& camera_;
 };
 
 void PrintLine(FILE* stream, const QString& text) {
@@ -70,16 +51,11 @@ int RunShot(std::unique_ptr<Camera> camera, const QString& output) {
   }
   CollectedMessages messages;
   setUserMessages(&messages);
-  ReasonKeepingCamera keeping(*camera);
-  const QString path = SaveAll(keeping, options);
+  const QString path = SaveAll(*camera, options).path;
   setUserMessages(nullptr);
 
-  QStringList said = messages.texts;
-  if (!keeping.reason.isEmpty()) {
-    said << (keeping.reason.contains(QLatin1String("busy"), Qt::CaseInsensitive)
-                 ? QStringLiteral("(the camera is busy: %1)").arg(keeping.reason)
-                 : QStringLiteral("(%1)").arg(keeping.reason));
-  }
+  // Each message carries its details: the camera's reason (that it is busy, say) among them.
+  const QStringList& said = messages.texts;
   if (path.isEmpty()) {
     PrintLine(stderr, QStringLiteral("tarnwick: no shot written: ") + said.join(QLatin1Char(' ')));
     return 1;

@@ -1,7 +1,5 @@
 #include "app/run_report.h"
 
-#include <QUrl>
-
 #include "capture/camera_input.h"
 #include "core/profile.h"
 #include "core/settings.h"
@@ -19,15 +17,6 @@ QString profileSuffix() {
   return profile.isEmpty() ? QString() : QStringLiteral("; profile ") + profile;
 }
 
-QString cameraText(const QString& camera) {
-  if (camera.isEmpty()) return QStringLiteral("the first camera found");
-  if (camera == QLatin1String("test")) return QStringLiteral("the test picture");
-  // An address may hold a user name and a password: they stay out of the log.
-  if (IsCameraAddress(camera)) return QUrl(camera).adjusted(QUrl::RemoveUserInfo).toString();
-  if (camera.startsWith(QLatin1String("/dev/"))) return camera;
-  return QStringLiteral("the camera \"%1\"").arg(camera);
-}
-
 }  // namespace
 
 QString StartLine() {
@@ -36,7 +25,7 @@ QString StartLine() {
                              ? QStringLiteral("JPEG %1").arg(settings::GetIntSetting(Key::Slider1))
                              : QStringLiteral("BMP");
   return QStringLiteral("capturing every %1 s from %2 into %3, %4, fitted into %5x%6%7")
-      .arg(QString::number(seconds), cameraText(settings::GetSetting(Key::Camera)),
+      .arg(QString::number(seconds), CameraDescription(settings::GetSetting(Key::Camera)),
            settings::GetSetting(Key::Path), format, settings::GetSetting(Key::Width),
            settings::GetSetting(Key::Height), profileSuffix());
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QUrl>
 
 #include "capture/camera_devices.h"
 
@@ -69,6 +70,15 @@ CameraInput AddressInput(const QString& address, QString* error) {
 }
 
 }  // namespace
+
+QString CameraDescription(const QString& camera) {
+  if (camera.isEmpty()) return QStringLiteral("the first camera found");
+  if (camera == QLatin1String("test")) return QStringLiteral("the test picture");
+  // An address may hold a user name and a password: they stay out of logs and boxes.
+  if (IsCameraAddress(camera)) return QUrl(camera).adjusted(QUrl::RemoveUserInfo).toString();
+  if (camera.startsWith(QLatin1String("/dev/"))) return camera;
+  return QStringLiteral("the camera \"%1\"").arg(camera);
+}
 
 bool IsCameraAddress(const QString& camera) {
   for (const char* scheme : {"rtsp://", "http://", "https://", "file://"}) {

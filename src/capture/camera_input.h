@@ -25,6 +25,10 @@ struct CameraInput {
 // A null element with `error` set when it is missing; never another camera instead.
 CameraInput MakeCameraInput(const QString& camera, QString* error);
 
+// The camera that the setting "Camera" names, for a person: "the test picture", "the camera
+// \"Acme Desk Cam\"", an address without its user name and password.
+QString CameraDescription(const QString& camera);
+
 // Whether the setting "Camera" names a network camera or a video file.
 bool IsCameraAddress(const QString& camera);
 

@@ -38,6 +38,8 @@ void CameraMenu::lookForCameras() {
 
 void CameraMenu::rebuild() {
   clear();
+  addAction(tr("&Preview"), this, &CameraMenu::previewWanted);
+  addSeparator();
   const QString current = settings::GetSetting(settings::Key::Camera);
   bool found = current.isEmpty() || current == QLatin1String("test") || IsCameraAddress(current);
   if (!listed_) {

@@ -9,8 +9,8 @@
 class QActionGroup;
 class QThread;
 
-// The "Camera" menu: the cameras found each time it opens, the test picture, and a network
-// camera or video file asked for by its address. The current choice is checked; a new one is
+// The "Camera" menu: the live preview, the cameras found each time it opens, the test
+// picture, and a network camera or video file asked for by its address. The current choice is checked; a new one is
 // stored in the setting "Camera" and announced by cameraChosen(). The items are built afresh
 // from the setting whenever the menu opens.
 class CameraMenu : public QMenu {
@@ -22,6 +22,7 @@ class CameraMenu : public QMenu {
 
  signals:
   void cameraChosen(const QString& camera);
+  void previewWanted();
 
  private:
   // Shows what is known and looks for cameras off the window's thread; the menu fills in

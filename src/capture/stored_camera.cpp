@@ -1,5 +1,6 @@
 #include "capture/stored_camera.h"
 
+#include "capture/camera_input.h"
 #include "capture/gst_camera.h"
 #include "core/settings.h"
 
@@ -22,7 +23,10 @@ GstCamera& StoredCamera::current() {
 QString StoredCamera::warmUp() { return current().warmUp(); }
 
 Grab StoredCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
-  return current().grab(due, wait);
+  Grab grab = current().grab(due, wait);
+  // Whoever reads the reason learns which camera failed.
+  if (grab.frame.isNull()) grab.error = CameraDescription(choice_) + QStringLiteral(": ") + grab.error;
+  return grab;
 }
 
 void StoredCamera::release() {

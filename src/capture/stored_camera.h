@@ -17,6 +17,7 @@ class StoredCamera : public Camera {
   ~StoredCamera() override;
 
   QString warmUp() override;
+  // A failed grab's reason begins with the camera: "the test picture: ...".
   Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override;
   void release() override;
   void cancel() override;

@@ -5,7 +5,8 @@
 
 #include "core/user_messages.h"
 
-AppError::AppError(const QString& description) : std::runtime_error(description.toStdString()) {}
+AppError::AppError(const QString& description, QString details)
+    : std::runtime_error(description.toStdString()), details_(std::move(details)) {}
 
 QString AppError::description() const { return QString::fromStdString(what()); }
 
@@ -18,8 +19,8 @@ QString BuildErrorText(const QString& description, const QString& location, int 
 }
 
 void ShowErrorBox(const QString& description, const QString& location, int lineNumber,
-                  const QString& extraLines) {
-  userMessages().errorBox(BuildErrorText(description, location, lineNumber), extraLines);
+                  const QString& extraLines, const QString& details) {
+  userMessages().errorBox(BuildErrorText(description, location, lineNumber), extraLines, details);
 }
 
 QString OutfileLine(const QString& outfile) { return QStringLiteral("\r\noutfile: ") + outfile; }
@@ -34,14 +35,18 @@ bool ErrorTrap::run(int line, const std::function<void()>& statement) {
 
 bool ErrorTrap::run(const std::function<void()>& statement) {
   QString description;
+  QString details;
   try {
     statement();
     return true;
   } catch (const AppError& error) {
     description = error.description();
+    details = error.details();
   } catch (const std::exception& error) {
     description = QString::fromLocal8Bit(error.what());
   }
-  ShowErrorBox(description, location_, line_, extraLines_ ? extraLines_() : QString());
+  failure_ = description;
+  details_ = details;
+  ShowErrorBox(description, location_, line_, extraLines_ ? extraLines_() : QString(), details);
   return false;
 }

@@ -6,10 +6,15 @@
 #include <stdexcept>
 
 // A failure inside a trapping routine. The description heads the error box.
+// `details` (the system's reason of a failed write, say) go under the box's text.
 class AppError : public std::runtime_error {
  public:
-  explicit AppError(const QString& description);
+  explicit AppError(const QString& description, QString details = {});
   QString description() const;
+  QString details() const { return details_; }
+
+ private:
+  QString details_;
 };
 
 inline constexpr const char* kSupportAddress = "support@quorvan.example";
@@ -19,9 +24,9 @@ inline constexpr const char* kSupportAddress = "support@quorvan.example";
 QString BuildErrorText(const QString& description, const QString& location, int lineNumber,
                        const QString& extraLines = {});
 
-// Shows the error box and returns when the user has closed it.
+// Shows the error box, with `details` under its text.
 void ShowErrorBox(const QString& description, const QString& location, int lineNumber,
-                  const QString& extraLines = {});
+                  const QString& extraLines = {}, const QString& details = {});
 
 // "\r\noutfile: <path>", the extra line of the saving routines.
 QString OutfileLine(const QString& outfile);
@@ -41,9 +46,14 @@ class ErrorTrap {
   bool run(const std::function<void()>& statement);
 
   int line() const { return line_; }
+  // The description and the details of the last failure reported, "" before any.
+  QString failure() const { return failure_; }
+  QString details() const { return details_; }
 
  private:
   QString location_;
   ExtraLines extraLines_;
   int line_ = 0;
+  QString failure_;
+  QString details_;
 };

@@ -14,8 +14,8 @@ namespace {
 // and text are already on the screen is not shown a second time.
 class MessageBoxes : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString& extraLines) override {
-    show(QMessageBox::Warning, QStringLiteral("Application Error"), text, extraLines, {});
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
+    show(QMessageBox::Warning, QStringLiteral("Application Error"), text, extraLines, details);
   }
   void message(const QString& text, Icon icon, const QString& details) override {
     show(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
@@ -68,8 +68,8 @@ UserMessages& inUse() { return installed ? *installed : realBoxes; }
 // Hands each box to the thread of the application object, where the boxes live.
 class ToMainThread : public UserMessages {
  public:
-  void errorBox(const QString& text, const QString& extraLines) override {
-    post([text, extraLines] { inUse().errorBox(text, extraLines); });
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
+    post([text, extraLines, details] { inUse().errorBox(text, extraLines, details); });
   }
   void message(const QString& text, Icon icon, const QString& details) override {
     post([text, icon, details] { inUse().message(text, icon, details); });

@@ -15,8 +15,10 @@ class UserMessages {
   // carries (the file being written, the folder, the camera's reason). A kind whose box is
   // still open is not shown again.
 
-  // The "Application Error" box: warning icon, one OK button; `extraLines` end its text.
-  virtual void errorBox(const QString& text, const QString& extraLines = {}) = 0;
+  // The "Application Error" box: warning icon, one OK button; `extraLines` end its text,
+  // `details` go under it.
+  virtual void errorBox(const QString& text, const QString& extraLines = {},
+                        const QString& details = {}) = 0;
   // A plain box under the application's title with one OK button; `details` go under the
   // text.
   virtual void message(const QString& text, Icon icon, const QString& details = {}) = 0;

@@ -53,8 +53,8 @@ ShotOptions ShotOptionsFromSettings() {
           settings::GetSetting(Key::NameStyle) == QLatin1String("Sortable")};
 }
 
-QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_point due,
-                const WallClock& clock, const QLocale& locale) {
+ShotOutcome SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_point due,
+                    const WallClock& clock, const QLocale& locale) {
   QString outfile;
   ErrorTrap trap(QStringLiteral("in Brindlemoor11/7/2013.SaveSS.SaveAll "),
                  [&outfile] { return OutfileLine(outfile); });
@@ -63,9 +63,9 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
   bool folderExists = true;
   trap.run(100, [&] { folderExists = IsDirectory(options.folder); });
   if (!folderExists) {
-    userMessages().message(QStringLiteral("Folder does not exist"), UserMessages::Icon::None,
-                           options.folder);
-    return {};
+    const QString failure = QStringLiteral("Folder does not exist");
+    userMessages().message(failure, UserMessages::Icon::None, options.folder);
+    return {{}, failure, options.folder, {}};
   }
   // What a run killed while writing left behind goes before a new shot is written.
   trap.run(102, [&] { RemoveStaleTemporaryFiles(options.folder); });
@@ -75,9 +75,9 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
   // The camera is let go as soon as the frame is in hand, before anything can be shown.
   released.now();
   if (grab.frame.isNull()) {
-    userMessages().message(QStringLiteral("Error taking screenshot."),
-                           UserMessages::Icon::Warning, grab.error);
-    return {};
+    const QString failure = QStringLiteral("Error taking screenshot.");
+    userMessages().message(failure, UserMessages::Icon::Warning, grab.error);
+    return {{}, failure, grab.error, {}};
   }
 
   const QImage& frame = grab.frame;
@@ -112,5 +112,6 @@ QString SaveAll(Camera& camera, const ShotOptions& options, Camera::Clock::time_
 
   trap.run(118, [&] { KillFile(JoinFolder(options.folder, QStringLiteral("temp.bmp"))); });
   trap.run(120, [&] { KillFile(JoinFolder(options.folder, QStringLiteral("temp.jpg"))); });
-  return written ? outfile : QString();
+  if (written) return {outfile, {}, {}, taken};
+  return {{}, trap.failure(), trap.details(), {}};
 }

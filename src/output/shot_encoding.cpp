@@ -4,10 +4,8 @@
 
 void SaveJpegFile(const QImage& picture, const QString& fileName, int quality, Existing existing) {
   if (const auto failure = WriteImageFile(picture, fileName, "jpeg", quality, existing)) {
-    QString description =
-        QStringLiteral("Cannot save the image. GDI+ Error:") + QString::number(failure->code);
-    if (!failure->reason.isEmpty()) description += QStringLiteral(" (%1)").arg(failure->reason);
-    throw AppError(description);
+    throw AppError(QStringLiteral("Cannot save the image. GDI+ Error:") + QString::number(failure->code),
+                   failure->reason);
   }
 }
 

@@ -1,16 +1,32 @@
 #include "schedule/capture_thread.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 #include "core/settings.h"
 #include "output/free_space.h"
 #include "output/image_file.h"
 #include "output/save_all.h"
+
+namespace {
+
+// About twelve pictures a second; a silent camera holds the next job a second at most.
+constexpr std::chrono::milliseconds kPreviewPeriod{80};
+constexpr std::chrono::milliseconds kPreviewWait{1000};
+
+}  // namespace
 
 CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, QObject* parent)
     : CaptureThread(std::move(camera), std::make_unique<SystemFreeSpace>(), SystemTime, parent) {}
 
 CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<FreeSpaceProbe> probe,
                              WallClock clock, QObject* parent)
-    : QObject(parent), camera_(std::move(camera)), clock_(clock), keeper_(std::move(probe), clock) {
+    : QObject(parent),
+      camera_(std::move(camera)),
+      shared_(*camera_),
+      clock_(clock),
+      keeper_(std::move(probe), clock) {
   thread_.setObjectName(QStringLiteral("capture"));
   context_.moveToThread(&thread_);
   thread_.start();
@@ -24,9 +40,10 @@ CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<Fre
 CaptureThread::~CaptureThread() {
   stopping_ = true;
   camera_->cancel();
-  post([this] { camera_->release(); });
   thread_.quit();
   thread_.wait();
+  // A job queued now might never run; with the thread gone the camera is ours to let go.
+  camera_->release();
 }
 
 template <typename Job>
@@ -36,7 +53,7 @@ void CaptureThread::post(Job job) {
 
 void CaptureThread::warmUp() {
   post([this] {
-    if (!stopping_) camera_->warmUp();
+    if (!stopping_) shared_.warmUp();
   });
 }
 
@@ -48,10 +65,11 @@ void CaptureThread::shoot(Camera::Clock::time_point due) {
       result.lowSpace = keeper_.beforeShot(options.folder);
       if (result.lowSpace) {
         // Streaming since the pre-shot grabs, for no shot.
-        camera_->release();
+        shared_.release();
       } else {
-        result.path = SaveAll(*camera_, options, due, clock_);
+        static_cast<ShotOutcome&>(result) = SaveAll(shared_, options, due, clock_);
       }
+      if (!result.when.isValid()) result.when = clock_();
     }
     QMetaObject::invokeMethod(this, [this, result] { emit shotFinished(result); }, Qt::QueuedConnection);
   });
@@ -59,5 +77,37 @@ void CaptureThread::shoot(Camera::Clock::time_point due) {
 
 void CaptureThread::release() {
   // A shot that is waiting for its frame was due before this: it finishes first.
-  post([this] { camera_->release(); });
+  post([this] { shared_.release(); });
+}
+
+void CaptureThread::startPreview() {
+  post([this] {
+    if (stopping_) return;
+    shared_.hold();
+    previewStep(++previewRun_);
+  });
+}
+
+void CaptureThread::stopPreview() {
+  post([this] {
+    ++previewRun_;
+    shared_.letGo();
+  });
+}
+
+void CaptureThread::previewStep(int run) {
+  if (run != previewRun_ || stopping_) return;
+  const Camera::Clock::time_point started = Camera::Clock::now();
+  // A window that is slow to paint gets the newest picture, not a queue of old ones.
+  if (!previewOnItsWay_) {
+    const Grab grab = shared_.grab(started, kPreviewWait);
+    previewOnItsWay_ = true;
+    QMetaObject::invokeMethod(this, [this, grab] {
+      previewOnItsWay_ = false;
+      emit previewed(grab);
+    }, Qt::QueuedConnection);
+  }
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Camera::Clock::now() - started);
+  QTimer::singleShot(std::max(kPreviewPeriod - spent, std::chrono::milliseconds(0)), &context_,
+                     [this, run] { previewStep(run); });
 }

@@ -8,12 +8,13 @@
 #include <optional>
 
 #include "capture/camera.h"
+#include "capture/held_camera.h"
 #include "core/wall_clock.h"
 #include "output/disk_keeper.h"
+#include "output/save_all.h"
 
-// How a shot ended.
-struct ShotResult {
-  QString path;                      // the file written; "" when none was
+// How a shot ended; `when` is set on every path (the time of the failure when it failed).
+struct ShotResult : ShotOutcome {
   std::optional<LowSpace> lowSpace;  // set when the free-space guard held the shot back
 };
 
@@ -42,18 +43,30 @@ class CaptureThread : public QObject {
   // Lets the camera go once the job in hand is done.
   void release();
 
+  // The preview: from startPreview() until stopPreview() the camera stays open, previewed()
+  // brings its pictures (or why there is none) about twelve times a second, and a shot takes
+  // its frame from the same stream. stopPreview() lets the camera go.
+  void startPreview();
+  void stopPreview();
+
  signals:
   // On the owner's thread.
   void shotFinished(const ShotResult& result);
+  void previewed(const Grab& grab);
 
  private:
   template <typename Job>
   void post(Job job);
+  // One picture of the preview run `run`, then the next one, until the run ends.
+  void previewStep(int run);
 
   std::unique_ptr<Camera> camera_;
+  HeldCamera shared_;  // what the jobs use: open for good while the preview runs
   WallClock clock_;
   DiskKeeper keeper_;  // used on thread_ only
   QThread thread_;
   QObject context_;  // lives on thread_; jobs are queued to it
   std::atomic<bool> stopping_{false};
+  int previewRun_ = 0;  // on thread_ only; a new run or a stop ends the one before
+  std::atomic<bool> previewOnItsWay_{false};  // a picture the owner has not taken yet
 };

@@ -160,12 +160,13 @@ void Form1Test::controlsStandAtTheirDesignPositions() {
 void Form1Test::windowIsFixedWithoutMaximise() {
   TestEnvironment env;
   Form1 form(std::make_unique<FakeCamera>());
-  // The design area is 536x529, below the menu bar.
+  // The design area is 536x529, below the menu bar and above the 22-pixel status bar.
   const int menuHeight = Control<QWidget>(form, "MenuBar")->height();
   QVERIFY(menuHeight > 0);
   QCOMPARE(Control<QWidget>(form, "Body")->geometry(), QRect(0, menuHeight, 536, 529));
-  QCOMPARE(form.minimumSize(), QSize(536, 529 + menuHeight));
-  QCOMPARE(form.maximumSize(), QSize(536, 529 + menuHeight));
+  QCOMPARE(Control<QWidget>(form, "StatusBar")->geometry(), QRect(0, menuHeight + 529, 536, 22));
+  QCOMPARE(form.minimumSize(), QSize(536, 529 + menuHeight + 22));
+  QCOMPARE(form.maximumSize(), QSize(536, 529 + menuHeight + 22));
   QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form.font().family(), QString("Arial"));
@@ -296,7 +297,9 @@ void Form1Test::showLastShotFollowsTheShotsWritten() {
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::red);
   QVERIFY(picture.save(shot));
-  form.engine().shotFinished({shot, std::nullopt});
+  ShotResult written;
+  written.path = shot;
+  form.engine().shotFinished(written);
   QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("SS 2026-12-12 16-22-33.JPG\n"), 20000);
   // The item brings the same window back rather than a second one.
   ShotsAction(form, "Show &Last Shot")->trigger();

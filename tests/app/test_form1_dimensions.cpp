@@ -247,13 +247,12 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   QTemporaryDir shots;
   settings::SaveSetting(Key::BackupSwitch, "Off");
   storeCustomMode("500", "400");
+  // The folder as stored: the folder box stores only what editing ends with.
+  settings::SaveSetting(Key::Path, shots.path() + "/");
   auto camera = std::make_unique<FakeCamera>();
   camera->script({{QImage(640, 480, QImage::Format_RGB888), {}}});
   Form1 form(std::move(camera));
   form.Form_Load();
-  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
-  folder->setText(shots.path() + "/");
-  QTest::keyClick(folder, Qt::Key_Return);
   Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
 
   DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });

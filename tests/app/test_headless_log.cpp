@@ -5,7 +5,8 @@
 namespace {
 
 // What happens in a run, one step each: "camera" and "folder" are the failures of a shot,
-// "error" an error box whose file differs at every shot, "saved" and "lost" end the shot.
+// "error" an error box whose file and reason differ at every shot, "saved" and "lost" end
+// the shot.
 void Play(HeadlessLog& log, const QStringList& steps) {
   int shot = 0;
   for (const QString& step : steps) {
@@ -15,8 +16,9 @@ void Play(HeadlessLog& log, const QStringList& steps) {
     } else if (step == "folder") {
       log.message("Folder does not exist", UserMessages::Icon::None, "/media/usb/shots/");
     } else if (step == "error") {
-      log.errorBox("Cannot save the image. GDI+ Error:2 (No space left on device)\r\nin SaveAll",
-                   QString("\r\noutfile: /shots/SS %1.JPG").arg(shot));
+      log.errorBox("Cannot save the image. GDI+ Error:2\r\nin SaveAll",
+                   QString("\r\noutfile: /shots/SS %1.JPG").arg(shot),
+                   shot % 2 ? "Disk quota exceeded" : "No space left on device");
     } else {
       log.shotEnded(step == "saved");
       ++shot;
@@ -49,12 +51,12 @@ void HeadlessLogTest::aFailureIsToldOnceAndOnceWhenItClears_data() {
       << QStringList{"folder", "lost", "folder", "lost", "saved"}
       << QStringList{folder, "shots are saved again after 2 shots that failed: "
                              "Folder does not exist"};
-  QTest::newRow("an error whose file differs at every shot")
+  QTest::newRow("an error whose file and reason differ at every shot")
       << QStringList{"error", "lost", "error", "lost", "saved"}
-      << QStringList{"Cannot save the image. GDI+ Error:2 (No space left on device) in SaveAll "
-                     "outfile: /shots/SS 0.JPG",
+      << QStringList{"Cannot save the image. GDI+ Error:2 in SaveAll "
+                     "outfile: /shots/SS 0.JPG (No space left on device)",
                      "shots are saved again after 2 shots that failed: Cannot save the image. "
-                     "GDI+ Error:2 (No space left on device)"};
+                     "GDI+ Error:2"};
   QTest::newRow("a second outage is told again")
       << QStringList{"camera", "lost", "saved", "camera", "lost", "saved"}
       << QStringList{camera, "the camera gave no picture for 1 shot; it is back", camera,

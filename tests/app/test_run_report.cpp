@@ -72,9 +72,9 @@ void RunReportTest::aLineADayCountsTheShotsSinceTheLastOne() {
   ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(6, 0)));
   QStringList lines;
   Heartbeat heartbeat(clock.clock(), [&](const QString& line) { lines << line; });
-  for (const char* path : {"/p/SS 1.JPG", "", "/p/SS 2.JPG", "/p/SS 3.JPG"}) heartbeat.shotFinished({path, {}});
+  for (const char* path : {"/p/SS 1.JPG", "", "/p/SS 2.JPG", "/p/SS 3.JPG"}) heartbeat.shotFinished({{path, {}, {}, {}}, {}});
   // Held back by the free-space guard: no file, so not taken.
-  heartbeat.shotFinished({"", LowSpace{400, 500}});
+  heartbeat.shotFinished({{}, LowSpace{400, 500}});
   clock.advanceSeconds(24 * 3600 - 60);
   heartbeat.check();
   QCOMPARE(lines, QStringList());
@@ -94,7 +94,7 @@ void RunReportTest::aClockSetBackDoesNotDelayTheLine() {
   ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(6, 0)));
   QStringList lines;
   Heartbeat heartbeat(clock.clock(), [&](const QString& line) { lines << line; });
-  heartbeat.shotFinished({"/p/SS 1.JPG", {}});
+  heartbeat.shotFinished({{"/p/SS 1.JPG", {}, {}, {}}, {}});
   clock.advanceSeconds(20 * 3600);
   heartbeat.check();
   // Five hours back: the day still ends 24 hours after the start, by the clock as it now is.

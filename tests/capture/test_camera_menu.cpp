@@ -80,7 +80,15 @@ void CameraMenuTest::listsTheCamerasFoundWhenItOpens() {
   QWidget window;
   CameraMenu menu(&window);
   QVERIFY(OpenAndList(menu));
-  QCOMPARE(Texts(menu), QStringList({"Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
+  QCOMPARE(Texts(menu),
+           QStringList({"Preview", "", "Desk Cam", "Window Cam", "Test picture", "", kAddressItem}));
+  // The preview is asked for, and no camera is chosen by it.
+  QSignalSpy wanted(&menu, &CameraMenu::previewWanted);
+  QSignalSpy chosen(&menu, &CameraMenu::cameraChosen);
+  Item(menu, "Preview")->trigger();
+  QCOMPARE(wanted.size(), 1);
+  QCOMPARE(chosen.size(), 0);
+  QCOMPARE(settings::GetSetting(Key::Camera), QString());
 }
 
 void CameraMenuTest::everyEntryHasALetterOfItsOwn() {
@@ -90,7 +98,7 @@ void CameraMenuTest::everyEntryHasALetterOfItsOwn() {
   CameraMenu menu;
   QVERIFY(OpenAndList(menu));
   // A camera's "&" is shown, not taken for a mnemonic.
-  QCOMPARE(Texts(menu), QStringList({"Desk Cam", "R&D Cam", "Test Cam", "Test picture", "", kAddressItem}));
+  QCOMPARE(Texts(menu), QStringList({"Preview", "", "Desk Cam", "R&D Cam", "Test Cam", "Test picture", "", kAddressItem}));
   QList<QChar> letters;
   for (const QAction* action : menu.actions()) {
     if (action->isSeparator()) continue;

@@ -14,6 +14,8 @@ class StoredCameraTest : public QObject {
 
  private slots:
   void aChangedChoiceAppliesAtTheNextGrab();
+  void aFailedGrabNamesTheCamera_data();
+  void aFailedGrabNamesTheCamera();
 };
 
 void StoredCameraTest::aChangedChoiceAppliesAtTheNextGrab() {
@@ -35,6 +37,28 @@ void StoredCameraTest::aChangedChoiceAppliesAtTheNextGrab() {
   QCOMPARE(back.error, QString());
   QCOMPARE(back.frame.size(), QSize(640, 480));
   camera.release();
+}
+
+void StoredCameraTest::aFailedGrabNamesTheCamera_data() {
+  QTest::addColumn<QString>("camera");
+  QTest::addColumn<QString>("named");
+  QTest::newRow("a device path") << "/dev/no-such-camera" << "/dev/no-such-camera: ";
+  QTest::newRow("a name") << "No Such Cam" << "the camera \"No Such Cam\": ";
+  // The password stays out of whatever shows the reason.
+  QTest::newRow("an address") << "http://user:secret@127.0.0.1:9/" << "http://127.0.0.1:9/: ";
+}
+
+void StoredCameraTest::aFailedGrabNamesTheCamera() {
+  QFETCH(QString, camera);
+  QFETCH(QString, named);
+  TestEnvironment env;
+  settings::SaveSetting(Key::Camera, camera);
+  StoredCamera stored;
+  const Grab grab = stored.grab(Camera::Clock::now(), 20s);
+  stored.release();
+  QVERIFY(grab.frame.isNull());
+  QVERIFY2(grab.error.startsWith(named) && grab.error.size() > named.size(), qPrintable(grab.error));
+  QVERIFY(!grab.error.contains("secret"));
 }
 
 QTEST_GUILESS_MAIN(StoredCameraTest)

@@ -146,19 +146,22 @@ void ImageFileTest::failuresLeaveNothingBehind_data() {
   QTest::addColumn<bool>("jpeg");
   QTest::addColumn<bool>("emptyPicture");
   QTest::addColumn<QString>("description");
-  // A JPEG's description keeps the encoder's code and carries the system's reason, as BMP's.
+  QTest::addColumn<QString>("details");
+  // A JPEG's description keeps the encoder's code, its details are the system's reason;
+  // BMP's description is that reason.
   QTest::newRow("JPEG under a regular file")
-      << true << false << "Cannot save the image. GDI+ Error:2 (Not a directory)";
+      << true << false << "Cannot save the image. GDI+ Error:2" << "Not a directory";
   QTest::newRow("JPEG of no picture")
-      << true << true << "Cannot save the image. GDI+ Error:1 (Invalid picture)";
-  QTest::newRow("BMP under a regular file") << false << false << "Not a directory";
-  QTest::newRow("BMP of no picture") << false << true << "Invalid picture";
+      << true << true << "Cannot save the image. GDI+ Error:1" << "Invalid picture";
+  QTest::newRow("BMP under a regular file") << false << false << "Not a directory" << "";
+  QTest::newRow("BMP of no picture") << false << true << "Invalid picture" << "";
 }
 
 void ImageFileTest::failuresLeaveNothingBehind() {
   QFETCH(bool, jpeg);
   QFETCH(bool, emptyPicture);
   QFETCH(QString, description);
+  QFETCH(QString, details);
   TestEnvironment env;
   QFile regular(env.root() + "/plain");
   QVERIFY(regular.open(QIODevice::WriteOnly));
@@ -174,6 +177,7 @@ void ImageFileTest::failuresLeaveNothingBehind() {
     QFAIL("the write did not fail");
   } catch (const AppError& error) {
     QCOMPARE(error.description(), description);
+    QCOMPARE(error.details(), details);
   }
   QCOMPARE(Entries(env.root()), QStringList({"plain"}));
   QCOMPARE(QFileInfo(env.root() + "/plain").size(), 0);
@@ -206,9 +210,8 @@ void ImageFileTest::aFullDiskLeavesNothingBehind() {
     }
     QFAIL("the write did not fail");
   } catch (const AppError& error) {
-    QCOMPARE(error.description(),
-             jpeg ? QString("Cannot save the image. GDI+ Error:2 (%1)").arg(full.reason())
-                  : full.reason());
+    QCOMPARE(error.description(), jpeg ? QString("Cannot save the image. GDI+ Error:2") : full.reason());
+    QCOMPARE(error.details(), jpeg ? full.reason() : QString());
   }
   QCOMPARE(full.entries(), QStringList({"SS 1.JPG"}));
   QCOMPARE(Contents(folder + "/SS 1.JPG"), earlier);

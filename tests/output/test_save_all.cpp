@@ -69,8 +69,11 @@ class SaveAllTest : public QObject {
  private:
   ShotOptions Options(bool jpeg) const;
 
-  QString Shoot(const ShotOptions& options, const WallClock& clock = kClock) {
+  ShotOutcome Take(const ShotOptions& options, const WallClock& clock = kClock) {
     return SaveAll(*camera_, options, Camera::Clock::now(), clock, QLocale("en_US"));
+  }
+  QString Shoot(const ShotOptions& options, const WallClock& clock = kClock) {
+    return Take(options, clock).path;
   }
 
   // Calls of the camera, by kind, in order.
@@ -198,7 +201,10 @@ void SaveAllTest::aFolderThatIsNotThereGrabsNothing() {
   ShotOptions options = Options(true);
   options.folder = folder;
   QCOMPARE(camera_->warmUp(), QString());
-  QCOMPARE(Shoot(options), QString());
+  const ShotOutcome outcome = Take(options);
+  QCOMPARE(outcome.path, QString());
+  QCOMPARE(outcome.failure, QString("Folder does not exist"));
+  QCOMPARE(outcome.details, folder);
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Folder does not exist"));
@@ -218,7 +224,10 @@ void SaveAllTest::noCameraWritesNothing_data() {
 void SaveAllTest::noCameraWritesNothing() {
   QFETCH(bool, jpeg);
   failTheGrab();
-  QCOMPARE(Shoot(Options(jpeg)), QString());
+  const ShotOutcome outcome = Take(Options(jpeg));
+  QCOMPARE(outcome.path, QString());
+  QCOMPARE(outcome.failure, QString("Error taking screenshot."));
+  QCOMPARE(outcome.details, QString("no camera found"));
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(!messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text, QString("Error taking screenshot."));
@@ -230,12 +239,13 @@ void SaveAllTest::noCameraWritesNothing() {
 void SaveAllTest::anUnwritableFolderReportsTheShot_data() {
   QTest::addColumn<bool>("jpeg");
   QTest::addColumn<QString>("description");
+  QTest::addColumn<QString>("details");
   QTest::addColumn<int>("line");
   QTest::addColumn<QString>("extension");
-  // The system's reason follows the encoder's code.
-  QTest::newRow("JPEG") << true << "Cannot save the image. GDI+ Error:2 (No such file or directory)"
+  // JPEG: the encoder's code heads the box, the system's reason goes under it.
+  QTest::newRow("JPEG") << true << "Cannot save the image. GDI+ Error:2" << "No such file or directory"
                         << 112 << ".JPG";
-  QTest::newRow("BMP") << false << "No such file or directory" << 116 << ".BMP";
+  QTest::newRow("BMP") << false << "No such file or directory" << "" << 116 << ".BMP";
 }
 
 // Root may write anywhere a permission bit forbids; the kernel's /proc takes no new files
@@ -243,16 +253,21 @@ void SaveAllTest::anUnwritableFolderReportsTheShot_data() {
 void SaveAllTest::anUnwritableFolderReportsTheShot() {
   QFETCH(bool, jpeg);
   QFETCH(QString, description);
+  QFETCH(QString, details);
   QFETCH(int, line);
   QFETCH(QString, extension);
   ShotOptions options = Options(jpeg);
   options.folder = "/proc";
   const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
-  QCOMPARE(Shoot(options), QString());
+  const ShotOutcome outcome = Take(options);
+  QCOMPARE(outcome.path, QString());
+  QCOMPARE(outcome.failure, description);
+  QCOMPARE(outcome.details, details);
   QCOMPARE(messages_->shown.size(), 1);
   QVERIFY(messages_->shown.first().errorBox);
   QCOMPARE(messages_->shown.first().text,
            SaveAllBox(description, line, "/proc/" + kBase + extension));
+  QCOMPARE(messages_->shown.first().details, details);
   QCOMPARE(QDir("/proc").entryList(QDir::Files | QDir::Hidden), before);
 }
 

@@ -239,7 +239,8 @@ void ProgramInstallTest::theInstalledProgramFindsItsDataAndWritesItsEntry() {
   const bool painted = DesktopSession::waitFor([&] {
     const QImage picture = session.windowPicture(window);
     // Below the menu bar, above the first frame of the 529-pixel design area.
-    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - 529 + 3);
+    seen = picture.isNull() ? QColor()
+                            : picture.pixelColor(3, picture.height() - 529 - DesktopSession::kStatusBarHeight + 3);
     return seen == skinned;
   });
   QVERIFY2(painted, qPrintable(seen.name()));

@@ -37,7 +37,7 @@ class ProgramCopy {
   bool copied_ = false;
 };
 
-// The main window: the 536x529 design area below a menu bar.
+// The main window: the 536x529 design area below a menu bar, above the status bar.
 constexpr int kMainWidth = 536;
 constexpr int kDesignHeight = 529;
 
@@ -179,12 +179,13 @@ void ProgramOptionalFilesTest::skin() {
   session.writeSettings({{"BackupSwitch", "Off"}});
   const QString window = startAndFindMainWindow(session, copy);
   QVERIFY(!window.isEmpty());
-  // Above the first frame, below the menu bar (the design area is the window's lower 529
-  // pixels), the window's own background shows.
+  // Above the first frame, below the menu bar (the design area is the 529 pixels above the
+  // status bar), the window's own background shows.
   QColor seen;
   const bool painted = DesktopSession::waitFor([&] {
     const QImage picture = session.windowPicture(window);
-    seen = picture.isNull() ? QColor() : picture.pixelColor(3, picture.height() - kDesignHeight + 3);
+    seen = picture.isNull() ? QColor()
+                            : picture.pixelColor(3, picture.height() - kDesignHeight - DesktopSession::kStatusBarHeight + 3);
     return seen == background;
   });
   QVERIFY2(painted, qPrintable(seen.name()));
@@ -200,7 +201,7 @@ void ProgramOptionalFilesTest::check3WritesTheEntryForTheCopy() {
   QVERIFY(!window.isEmpty());
 
   // Check3's box: Frame6 at (120, 5970) twips, Check3 at (240, 300) inside it, 15 twips a
-  // pixel, in the design area below the menu bar (the window's lower 529 pixels).
+  // pixel, in the design area below the menu bar.
   const auto clickCheck3 = [&] {
     session.clickInDesign(window, QPoint(120 / 15 + 240 / 15 + 8, 5970 / 15 + 300 / 15 + 9));
   };

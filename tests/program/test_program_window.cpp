@@ -155,7 +155,7 @@ void ProgramWindowTest::followsTheDesktopsPalette() {
   } else {
     QVERIFY2(luminance > 0.6, qPrintable(QString::number(luminance)));
   }
-  const QImage menuBar = picture.copy(0, 0, picture.width(), picture.height() - 529);
+  const QImage menuBar = picture.copy(0, 0, picture.width(), picture.height() - 529 - DesktopSession::kStatusBarHeight);
   const double contrast = StrongestContrast(menuBar);
   QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }

@@ -375,7 +375,7 @@ void CaptureEngineTest::theGuardIsToldOnceAndLiftsByItself() {
   interval();
   QStringList written;
   QObject::connect(fixture.engine.get(), &CaptureEngine::shotWritten, [&](const QString& path) { written << path; });
-  fixture.engine->shotFinished({"/shots/SS 1.JPG", std::nullopt});
+  fixture.engine->shotFinished({{"/shots/SS 1.JPG", {}, {}, {}}, std::nullopt});
   QCOMPARE(written, QStringList({"/shots/SS 1.JPG"}));
   QVERIFY(!fixture.engine->spaceLow());
   QCOMPARE(interval(), QStringList({"00:00:05 1/5 grab", "00:00:04 2/5 grab", "00:00:03 3/5", "00:00:02 4/5",

@@ -35,6 +35,19 @@ bool WriteShot(const QString& folder, const QString& name, qint64 size) {
 
 QStringList Shots(const QString& folder) { return QDir(folder).entryList({"SS *"}, QDir::Files, QDir::Name); }
 
+// A camera the test keeps: the thread that borrows it may end before it.
+class Borrowed : public Camera {
+ public:
+  explicit Borrowed(Camera& camera) : camera_(camera) {}
+  QString warmUp() override { return camera_.warmUp(); }
+  Grab grab(Clock::time_point due, std::chrono::milliseconds wait) override { return camera_.grab(due, wait); }
+  void release() override { camera_.release(); }
+  void cancel() override { camera_.cancel(); }
+
+ private:
+  Camera& camera_;
+};
+
 // A file system of its own, `size` bytes large, mounted on `folder` where the machine lets
 // the test mount one.
 class SmallFileSystem {
@@ -67,6 +80,9 @@ class CaptureThreadTest : public QObject {
   void theGuardHoldsShotsBackAndLiftsByItself();
   void retentionRunsBeforeTheGuardDecides();
   void retentionAtStartThenAtMostOnceAnHour();
+  void aShotWhileThePreviewRunsTakesItsFrameFromTheOpenCamera();
+  void thePreviewTellsWhyThereIsNoPicture();
+  void endingWhileThePreviewWaitsForAPicture();
 
  private:
   // Starts the thread; `probe` answers for the free space (the file system's own when null).
@@ -80,6 +96,7 @@ class CaptureThreadTest : public QObject {
   FakeCamera* camera_ = nullptr;  // owned by the thread
   std::unique_ptr<CaptureThread> thread_;
   QList<ShotResult> results_;
+  QList<Grab> previewed_;
   QString folder_;
 };
 
@@ -92,6 +109,7 @@ void CaptureThreadTest::init() {
   settings::SaveSetting(Key::Path, folder_ + "/");
   settings::SaveSetting(Key::NameStyle, "Sortable");
   results_.clear();
+  previewed_.clear();
 }
 
 void CaptureThreadTest::cleanup() {
@@ -109,12 +127,13 @@ void CaptureThreadTest::start(std::unique_ptr<FreeSpaceProbe> probe) {
   if (!probe) probe = std::make_unique<SystemFreeSpace>();
   thread_ = std::make_unique<CaptureThread>(std::move(camera), std::move(probe), clock_->clock());
   connect(thread_.get(), &CaptureThread::shotFinished, this, [this](const ShotResult& result) { results_ << result; });
+  connect(thread_.get(), &CaptureThread::previewed, this, [this](const Grab& grab) { previewed_ << grab; });
 }
 
 ShotResult CaptureThreadTest::shoot() {
   const qsizetype before = results_.size();
   thread_->shoot(Camera::Clock::now());
-  if (!QTest::qWaitFor([&] { return results_.size() > before; }, 30000)) return {"<no result>", std::nullopt};
+  if (!QTest::qWaitFor([&] { return results_.size() > before; }, 30000)) return {{"<no result>", {}, {}, {}}, std::nullopt};
   return results_.last();
 }
 
@@ -219,6 +238,68 @@ void CaptureThreadTest::retentionAtStartThenAtMostOnceAnHour() {
   QVERIFY(!shoot().path.isEmpty());
   QCOMPARE(Shots(folder_), QStringList({young, "SS 2026-12-12 16-22-33.JPG", "SS 2026-12-12 17-22-32.JPG",
                                         "SS 2026-12-12 17-22-33.JPG"}));
+}
+
+// A camera cannot be opened twice: while the preview runs, a shot takes its frame from the
+// stream that is open, and neither the shot nor the schedule lets it go; closing the
+// preview does, and the next shot opens the camera as usual.
+void CaptureThreadTest::aShotWhileThePreviewRunsTakesItsFrameFromTheOpenCamera() {
+  start(nullptr);
+  thread_->startPreview();
+  QVERIFY(QTest::qWaitFor([&] { return previewed_.size() >= 3; }, 30000));
+  for (const Grab& grab : previewed_) QVERIFY2(!grab.frame.isNull(), qPrintable(grab.error));
+  thread_->warmUp();
+  const ShotResult shot = shoot();
+  QVERIFY2(shot.path.endsWith("SS 2026-12-12 16-22-33.JPG"), qPrintable(shot.path));
+  QCOMPARE(shot.when, kNow);
+  thread_->release();
+  const qsizetype before = previewed_.size();
+  QVERIFY(QTest::qWaitFor([&] { return previewed_.size() > before + 2; }, 30000));
+  QCOMPARE(camera_->openings(), 1);
+  QVERIFY(camera_->isOpen());
+  QCOMPARE(camera_->count(FakeCamera::Call::Release), 0);
+
+  thread_->stopPreview();
+  QVERIFY(QTest::qWaitFor([&] { return !camera_->isOpen(); }, 30000));
+  // No picture after the stop but what was already on its way.
+  const int grabs = camera_->count(FakeCamera::Call::Grab);
+  QTest::qWait(300);
+  QCOMPARE(camera_->count(FakeCamera::Call::Grab), grabs);
+  QVERIFY(!shoot().path.isEmpty());
+  QCOMPARE(camera_->openings(), 2);
+  QVERIFY(!camera_->isOpen());
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+// Errors show in the preview, never in a box; the preview keeps trying.
+void CaptureThreadTest::thePreviewTellsWhyThereIsNoPicture() {
+  auto camera = std::make_unique<FakeCamera>();
+  camera->script({{{}, "no camera found"}, {{}, "no camera found"}});
+  camera_ = camera.get();
+  thread_ = std::make_unique<CaptureThread>(std::move(camera), std::make_unique<SystemFreeSpace>(), clock_->clock());
+  connect(thread_.get(), &CaptureThread::previewed, this, [this](const Grab& grab) { previewed_ << grab; });
+  thread_->startPreview();
+  QVERIFY(QTest::qWaitFor([&] { return !previewed_.isEmpty() && !previewed_.last().frame.isNull(); }, 30000));
+  QCOMPARE(previewed_.first().error, QString("no camera found"));
+  QVERIFY(previewed_.first().frame.isNull());
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+// A camera that sends nothing holds the preview's grab: ending the thread cancels it and
+// lets the camera go, though the preview still holds it.
+void CaptureThreadTest::endingWhileThePreviewWaitsForAPicture() {
+  FakeCamera silent;
+  silent.hold(true);
+  thread_ = std::make_unique<CaptureThread>(std::make_unique<Borrowed>(silent), std::make_unique<SystemFreeSpace>(),
+                                            clock_->clock());
+  thread_->startPreview();
+  QVERIFY(QTest::qWaitFor([&] { return silent.waitingGrabs() == 1; }, 30000));
+  thread_.reset();
+  QCOMPARE(silent.waitingGrabs(), 0);
+  QVERIFY(!silent.isOpen());
+  const QList<FakeCamera::Record> records = silent.records();
+  QCOMPARE(records.last().call, FakeCamera::Call::Release);
+  QCOMPARE(records.at(records.size() - 2).call, FakeCamera::Call::Cancel);
 }
 
 QTEST_MAIN(CaptureThreadTest)

@@ -183,7 +183,9 @@ QImage DesktopSession::windowPicture(const QString& window) {
   return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
-int DesktopSession::designTop(const QString& window) { return windowPicture(window).height() - 529; }
+int DesktopSession::designTop(const QString& window) {
+  return windowPicture(window).height() - 529 - kStatusBarHeight;
+}
 
 void DesktopSession::clickInDesign(const QString& window, QPoint point) {
   run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,

@@ -17,6 +17,8 @@
 // program binary ($TARNWICK_BINARY).
 class DesktopSession {
  public:
+  static constexpr int kStatusBarHeight = 22;
+
   struct Options {
     bool windowManager = false;
     bool trayHost = false;
@@ -58,7 +60,8 @@ class DesktopSession {
 
   // What the window shows, as a picture (null when it cannot be read).
   QImage windowPicture(const QString& window);
-  // The main window's design area (536x529) sits below its menu bar: where it begins.
+  // The main window's design area (536x529) sits below its menu bar, above its status bar
+  // (kStatusBarHeight): where it begins.
   int designTop(const QString& window);
   // Clicks at a point of the main window's design area.
   void clickInDesign(const QString& window, QPoint point);

@@ -41,6 +41,11 @@ bool FakeCamera::isOpen() const {
   return open_;
 }
 
+int FakeCamera::openings() const {
+  std::lock_guard lock(mutex_);
+  return openings_;
+}
+
 int FakeCamera::waitingGrabs() const {
   std::lock_guard lock(mutex_);
   return waiting_;
@@ -50,6 +55,7 @@ QString FakeCamera::warmUp() {
   std::lock_guard lock(mutex_);
   records_.append({Call::WarmUp});
   if (cancelled_) return QStringLiteral("the grab was cancelled");
+  if (!open_ && warmUpError_.isEmpty()) ++openings_;
   open_ = warmUpError_.isEmpty();
   return warmUpError_;
 }
@@ -61,6 +67,7 @@ Grab FakeCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
   changed_.wait(lock, [&] { return !held_ || cancelled_; });
   --waiting_;
   if (cancelled_) return {{}, QStringLiteral("the grab was cancelled")};
+  if (!open_) ++openings_;
   open_ = true;
   return script_.isEmpty() ? Grab{Frame(), {}} : script_.takeFirst();
 }

@@ -34,6 +34,8 @@ class FakeCamera : public Camera {
   int count(Call call) const;
   // Whether the camera is streaming: opened by warmUp() or grab(), not yet released.
   bool isOpen() const;
+  // How often it was opened: a warmUp() or grab() that found it closed.
+  int openings() const;
   int waitingGrabs() const;
 
   QString warmUp() override;
@@ -49,6 +51,7 @@ class FakeCamera : public Camera {
   QString warmUpError_;
   bool held_ = false;
   bool open_ = false;
+  int openings_ = 0;
   int waiting_ = 0;
   bool cancelled_ = false;
 };

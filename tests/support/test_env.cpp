@@ -70,8 +70,8 @@ void TestEnvironment::writeSettings(const QList<QPair<QString, QString>>& values
 RecordingMessages::RecordingMessages() { setUserMessages(this); }
 RecordingMessages::~RecordingMessages() { setUserMessages(nullptr); }
 
-void RecordingMessages::errorBox(const QString& text, const QString& extraLines) {
-  shown.append({true, text + extraLines, Icon::Warning, {}});
+void RecordingMessages::errorBox(const QString& text, const QString& extraLines, const QString& details) {
+  shown.append({true, text + extraLines, Icon::Warning, details});
   if (onShow) onShow();
 }
 

@@ -70,7 +70,7 @@ class RecordingMessages : public UserMessages {
   RecordingMessages();
   ~RecordingMessages() override;
 
-  void errorBox(const QString& text, const QString& extraLines) override;
+  void errorBox(const QString& text, const QString& extraLines, const QString& details) override;
   void message(const QString& text, Icon icon, const QString& details) override;
   // Records the picker's title and answers with `chosenFolder`.
   QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;

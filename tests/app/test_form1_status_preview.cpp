@@ -1,0 +1,98 @@
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "app/form1.h"
+#include "capture/camera_menu.h"
+#include "capture/preview_window.h"
+#include "core/settings.h"
+#include "support/fake_camera.h"
+#include "support/test_env.h"
+
+using settings::Key;
+
+// The main window's status bar and its preview, with a camera that always has a picture.
+class Form1StatusPreviewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void theStatusBarTellsTheLastShotAndAFailure();
+  void thePreviewSharesTheCameraWithTheShots();
+
+ private:
+  QString statusText() const { return form_->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+  void testShot() { form_->findChild<QPushButton*>("PushButton2")->click(); }
+
+  std::unique_ptr<TestEnvironment> env_;
+  std::unique_ptr<RecordingMessages> messages_;
+  FakeCamera* camera_ = nullptr;  // owned by the window
+  std::unique_ptr<Form1> form_;
+  QString folder_;
+};
+
+void Form1StatusPreviewTest::init() {
+  env_ = std::make_unique<TestEnvironment>();
+  messages_ = std::make_unique<RecordingMessages>();
+  folder_ = env_->root() + "/shots/";
+  QVERIFY(QDir().mkpath(folder_));
+  // Capture on, at the longest interval: only the test shots are taken.
+  env_->writeSettings({{"Path", folder_}, {"BackupSwitch", "On"}, {"OftenIndex", "14"}, {"NameStyle", "Sortable"}});
+  auto camera = std::make_unique<FakeCamera>();
+  camera_ = camera.get();
+  form_ = std::make_unique<Form1>(std::move(camera));
+  form_->Form_Load();
+}
+
+void Form1StatusPreviewTest::cleanup() {
+  form_.reset();
+  messages_.reset();
+  env_.reset();
+}
+
+void Form1StatusPreviewTest::theStatusBarTellsTheLastShotAndAFailure() {
+  QCOMPARE(statusText(), QString());
+  testShot();
+  QVERIFY(QTest::qWaitFor([&] { return !statusText().isEmpty(); }, 30000));
+  const QStringList written = QDir(folder_).entryList({"SS *.JPG"}, QDir::Files);
+  QCOMPARE(written.size(), 1);
+  // "Last shot: 16:22:33, SS 2026-12-12 16-22-33.JPG": the time is the one in the name.
+  const QString time = written.first().mid(14, 8).replace('-', ':');
+  QCOMPARE(statusText(), "Last shot: " + time + ", " + written.first());
+
+  const QString gone = env_->root() + "/gone/";
+  settings::SaveSetting(Key::Path, gone);
+  testShot();
+  QVERIFY(QTest::qWaitFor([&] { return !statusText().startsWith("Last shot"); }, 30000));
+  QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d: Folder does not exist: " + QRegularExpression::escape(gone) + "$")
+               .match(statusText())
+               .hasMatch(),
+           qPrintable(statusText()));
+  QCOMPARE(messages_->shown.size(), 1);
+  QCOMPARE(messages_->shown.first().details, gone);
+}
+
+void Form1StatusPreviewTest::thePreviewSharesTheCameraWithTheShots() {
+  emit form_->findChild<CameraMenu*>("CameraMenu")->previewWanted();
+  auto* preview = form_->findChild<PreviewWindow*>();
+  QVERIFY(preview);
+  QVERIFY(preview->isVisible());
+  QCOMPARE(preview->windowTitle(), QString("Tarnwick Preview"));
+  QVERIFY(QTest::qWaitFor([&] { return !preview->picture().isNull(); }, 30000));
+  // Asked for again, the same window comes to the front.
+  emit form_->findChild<CameraMenu*>("CameraMenu")->previewWanted();
+  QCOMPARE(form_->findChildren<PreviewWindow*>().size(), 1);
+
+  testShot();
+  QVERIFY(QTest::qWaitFor([&] { return statusText().startsWith("Last shot"); }, 30000));
+  QCOMPARE(camera_->openings(), 1);
+  QVERIFY(camera_->isOpen());
+
+  preview->close();
+  QVERIFY(QTest::qWaitFor([&] { return !camera_->isOpen(); }, 30000));
+  QVERIFY(messages_->shown.isEmpty());
+}
+
+QTEST_MAIN(Form1StatusPreviewTest)
+#include "test_form1_status_preview.moc"
