@@ -49,18 +49,7 @@ class ProgramOptionsTest : public QObject {
 
  private slots:
   void optionsSetByClicksApplyToTheNextShot();
-
- private:
-  static QStringList boxes(DesktopSession& session);
 };
-
-QStringList ProgramOptionsTest::boxes(DesktopSession& session) {
-  QStringList found;
-  for (const QString& window : session.visibleWindows("Tarnwick")) {
-    if (!session.run("xwininfo", {"-id", window}).contains(QRegularExpression("Width:\\s+536\\b"))) found << window;
-  }
-  return found;
-}
 
 void ProgramOptionsTest::optionsSetByClicksApplyToTheNextShot() {
   DesktopSession session({.windowManager = true});
@@ -102,9 +91,9 @@ void ProgramOptionsTest::optionsSetByClicksApplyToTheNextShot() {
   click(kKeepDaysText);
   type("0");
   click(kOkButton);
-  QVERIFY(DesktopSession::waitFor([&] { return boxes(session).size() == 1; }));
-  session.run("xdotool", {"windowactivate", "--sync", boxes(session).first(), "key", "Return"});
-  QVERIFY(DesktopSession::waitFor([&] { return boxes(session).isEmpty(); }));
+  QVERIFY(DesktopSession::waitFor([&] { return session.boxes("Tarnwick").size() == 1; }));
+  session.run("xdotool", {"windowactivate", "--sync", session.boxes("Tarnwick").first(), "key", "Return"});
+  QVERIFY(DesktopSession::waitFor([&] { return session.boxes("Tarnwick").isEmpty(); }));
   QCOMPARE(session.visibleWindows("Options"), QStringList{dialog});
   QCOMPARE(session.env().storedSetting("KeepDays"), QString("<absent>"));
 

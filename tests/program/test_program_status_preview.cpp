@@ -29,10 +29,6 @@ class ProgramStatusPreviewTest : public QObject {
   static QString statusBarText(DesktopSession& session, const QString& window);
   // Camera > Preview through the menu's keys; the preview window's id ("" when none came).
   static QString openPreview(DesktopSession& session, const QString& window);
-  // The ids of the visible boxes titled `title` (the main window is not one).
-  static QStringList boxes(DesktopSession& session, const QString& title);
-  // The names of the program's threads that GStreamer streams in.
-  static QStringList streamingThreads(qint64 pid);
   // Whether the picture shows the camera's colours rather than a plain window with text.
   static bool colourful(const QImage& picture);
 };
@@ -65,27 +61,6 @@ QString ProgramStatusPreviewTest::openPreview(DesktopSession& session, const QSt
   QStringList found;
   DesktopSession::waitFor([&] { return !(found = session.visibleWindows("Tarnwick Preview")).isEmpty(); });
   return found.value(0);
-}
-
-QStringList ProgramStatusPreviewTest::boxes(DesktopSession& session, const QString& title) {
-  QStringList found;
-  for (const QString& window : session.visibleWindows(title)) {
-    if (!session.run("xwininfo", {"-id", window}).contains(QRegularExpression("Width:\\s+536\\b"))) found << window;
-  }
-  return found;
-}
-
-QStringList ProgramStatusPreviewTest::streamingThreads(qint64 pid) {
-  QStringList names;
-  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks + "/" + task + "/comm");
-    if (!comm.open(QIODevice::ReadOnly)) continue;
-    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-    // GStreamer names each streaming thread after its element and pad ("videotestsrc0:src").
-    if (name.contains(':')) names << name;
-  }
-  return names;
 }
 
 bool ProgramStatusPreviewTest::colourful(const QImage& picture) {
@@ -129,8 +104,8 @@ void ProgramStatusPreviewTest::aMissingFolderIsNamedInItsBoxAndInTheStatusBar() 
   session.writeSettings({{"Camera", "test"}, {"OftenIndex", "1"}, {"BackupSwitch", "On"}, {"Path", gone}});
   const QString window = startMainWindow(session);
   QVERIFY(!window.isEmpty());
-  QVERIFY(DesktopSession::waitFor([&] { return boxes(session, "Tarnwick").size() == 1; }, 60));
-  const QString box = boxes(session, "Tarnwick").first();
+  QVERIFY(DesktopSession::waitFor([&] { return session.boxes("Tarnwick").size() == 1; }, 60));
+  const QString box = session.boxes("Tarnwick").first();
   QString text;
   QVERIFY2(DesktopSession::waitFor([&] {
     text = ScreenText(session.windowPicture(box));
@@ -150,7 +125,7 @@ void ProgramStatusPreviewTest::thePreviewMovesWithTheTestPicture() {
   const QString window = startMainWindow(session);
   QVERIFY(!window.isEmpty());
   const qint64 pid = session.run("xdotool", {"getwindowpid", window}).toLongLong();
-  QVERIFY(streamingThreads(pid).isEmpty());
+  QVERIFY(DesktopSession::streamingThreads(pid).isEmpty());
   const QString preview = openPreview(session, window);
   QVERIFY(!preview.isEmpty());
   QImage first;
@@ -160,12 +135,12 @@ void ProgramStatusPreviewTest::thePreviewMovesWithTheTestPicture() {
     later = session.windowPicture(preview);
     return colourful(later) && later != first;
   }, 30));
-  QVERIFY(!streamingThreads(pid).isEmpty());
+  QVERIFY(!DesktopSession::streamingThreads(pid).isEmpty());
   // Escape closes it, and the camera goes with it.
   session.run("xdotool", {"windowactivate", "--sync", preview, "key", "Escape"});
   QVERIFY(DesktopSession::waitFor([&] { return session.visibleWindows("Tarnwick Preview").isEmpty(); }));
-  QVERIFY2(DesktopSession::waitFor([&] { return streamingThreads(pid).isEmpty(); }, 30),
-           qPrintable(streamingThreads(pid).join(", ")));
+  QVERIFY2(DesktopSession::waitFor([&] { return DesktopSession::streamingThreads(pid).isEmpty(); }, 30),
+           qPrintable(DesktopSession::streamingThreads(pid).join(", ")));
 }
 
 void ProgramStatusPreviewTest::thePreviewSurvivesASilentCamera() {
@@ -187,8 +162,8 @@ void ProgramStatusPreviewTest::thePreviewSurvivesASilentCamera() {
     return ShowsText(text, "No picture from the camera");
   }, 60), qPrintable(text));
   QVERIFY(DesktopSession::waitFor([&] { return camera.connections() >= 2; }, 60));
-  QVERIFY(boxes(session, "Tarnwick").isEmpty());
-  QVERIFY(boxes(session, "Application Error").isEmpty());
+  QVERIFY(session.boxes("Tarnwick").isEmpty());
+  QVERIFY(session.boxes("Application Error").isEmpty());
   QCOMPARE(session.visibleWindows("Tarnwick Preview"), QStringList{preview});
   // The window still answers: a second start finds the first one answering, brings its
   // window forward and ends; closing the window, with the preview still waiting for a
@@ -223,7 +198,7 @@ void ProgramStatusPreviewTest::aShotWhileThePreviewIsOpenSharesTheCamera() {
   QVERIFY(DesktopSession::waitFor([&] { return files().size() >= 2; }, 60));
   QCOMPARE(camera.connections(), 1);
   QCOMPARE(camera.endedConnections(), 0);
-  QVERIFY(boxes(session, "Tarnwick").isEmpty());
+  QVERIFY(session.boxes("Tarnwick").isEmpty());
 
   // Closed, the preview lets the camera go; the next shot opens it as usual.
   session.run("xdotool", {"windowactivate", "--sync", preview, "key", "Escape"});

@@ -206,6 +206,29 @@ QStringList DesktopSession::visibleWindows(const QString& title) {
   return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList DesktopSession::boxes(const QString& title) {
+  // The main window is as wide as its design area.
+  static const QRegularExpression mainWidth(QStringLiteral("Width:\\s+536\\b"));
+  QStringList found;
+  for (const QString& window : visibleWindows(title)) {
+    if (!run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(mainWidth)) found << window;
+  }
+  return found;
+}
+
+QStringList DesktopSession::streamingThreads(qint64 pid) {
+  QStringList names;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly)) continue;
+    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    // GStreamer names each streaming thread after its element and pad ("videotestsrc0:src").
+    if (name.contains(QLatin1Char(':'))) names << name;
+  }
+  return names;
+}
+
 bool DesktopSession::waitFor(const std::function<bool()>& condition, int seconds) {
   QDeadlineTimer deadline(seconds * 1000);
   while (!condition()) {

@@ -71,6 +71,10 @@ class DesktopSession {
 
   // Ids of the visible windows whose title is exactly `title`.
   QStringList visibleWindows(const QString& title);
+  // Ids of the visible boxes and dialogs titled `title`: the main window is not one.
+  QStringList boxes(const QString& title);
+  // The names of the threads of process `pid` that GStreamer streams in.
+  static QStringList streamingThreads(qint64 pid);
 
   // Polls `condition` (processing events) until it holds or `seconds` have passed.
   static bool waitFor(const std::function<bool()>& condition, int seconds = 20);
