@@ -100,7 +100,7 @@ std::optional<bool> parseTruth(const QString& text) {
 // password in it would be kept in the settings file: such a value does not convert.
 bool isDestination(const QString& text) {
   if (text.isEmpty()) return true;
-  const QUrl url(text, QUrl::StrictMode);
+  const QUrl url(text);
   static const QStringList schemes{QStringLiteral("file"), QStringLiteral("ftp"), QStringLiteral("ftps"),
                                    QStringLiteral("sftp"), QStringLiteral("http"), QStringLiteral("https")};
   if (!url.isValid() || !schemes.contains(url.scheme()) || !url.password().isEmpty()) return false;

@@ -133,6 +133,7 @@ void SettingsTest::handEditedValuesFallBackToDefaults_data() {
   QTest::newRow("NameStyle Sortable kept") << "NameStyle=Sortable" << Key::NameStyle << "Sortable";
   QTest::newRow("NameStyle unknown") << "NameStyle=ISO" << Key::NameStyle << "Regional";
   QTest::newRow("PublishTo folder kept") << "PublishTo=file:///srv/www/cam/" << Key::PublishTo << "file:///srv/www/cam/";
+  QTest::newRow("PublishTo folder with a blank kept") << "PublishTo=file:///home/u/My Pictures/" << Key::PublishTo << "file:///home/u/My Pictures/";
   QTest::newRow("PublishTo sftp kept") << "PublishTo=sftp://cam@host:2222/pics/" << Key::PublishTo << "sftp://cam@host:2222/pics/";
   QTest::newRow("PublishTo https kept") << "PublishTo=https://dav.example/cam/" << Key::PublishTo << "https://dav.example/cam/";
   QTest::newRow("PublishTo with a password") << "PublishTo=ftp://cam:secret@host/" << Key::PublishTo << "";
