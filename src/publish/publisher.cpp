@@ -120,7 +120,7 @@ bool Publisher::publishOldest() {
     QString refusal;
     const std::optional<QByteArray> password = ReadPasswordFile(settings.passwordFile, &refusal);
     if (!password) {
-      failed({TransferFailure::Kind::Other, refusal});
+      failed(QStringLiteral("password file refused"), refusal);
       return false;
     }
     credentials.password = *password;
@@ -129,7 +129,7 @@ bool Publisher::publishOldest() {
                                                                : settings.latestName;
   const std::optional<TransferFailure> failure = Upload(settings.to, credentials, entry->path, name, stop_);
   if (failure) {
-    if (failure->kind != TransferFailure::Kind::Stopped) failed(*failure);
+    if (failure->kind != TransferFailure::Kind::Stopped) failed(FailureName(failure->kind), failure->reason);
     return false;
   }
   const QString trouble = queue_.remove(*entry);
@@ -151,10 +151,7 @@ bool Publisher::publishOldest() {
   return true;
 }
 
-void Publisher::failed(const TransferFailure& failure) {
-  const QString name = failure.reason.startsWith(QLatin1String("the password file"))
-                           ? QStringLiteral("password file refused")
-                           : FailureName(failure.kind);
+void Publisher::failed(const QString& name, const QString& reason) {
   {
     const std::lock_guard lock(mutex_);
     retryPause_ = std::min(retryPause_.count() == 0 ? options_.firstRetry : retryPause_ * 2, kLongestPause);
@@ -169,7 +166,7 @@ void Publisher::failed(const TransferFailure& failure) {
   if (toldFailure_ != name) {
     toldFailure_ = name;
     tell(QStringLiteral("Publishing failed: %1. Shots wait and are published when it works again.").arg(name),
-         failure.reason);
+         reason);
   }
 }
 

@@ -63,7 +63,8 @@ class Publisher : public QObject {
  private:
   void run();                 // the publishing thread
   bool publishOldest();       // true when the next entry may go at once
-  void failed(const TransferFailure& failure);
+  // `name` says what failed in a few words ("server not reachable"), `reason` in full.
+  void failed(const QString& name, const QString& reason);
   void sendState();
   void tell(const QString& text, const QString& details);
   void commandEnded(const std::optional<QString>& failure);

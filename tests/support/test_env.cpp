@@ -28,13 +28,13 @@ TestEnvironment::TestEnvironment() {
   QDir(root_.path()).mkpath(QStringLiteral("config"));
   QDir(root_.path()).mkpath(QStringLiteral("data"));
   QDir(root_.path()).mkpath(QStringLiteral("runtime"));
-  QDir(root_.path()).mkpath(QStringLiteral("state"));
   QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
   savedHome_ = swapEnv("HOME", home());
   savedConfig_ = swapEnv("XDG_CONFIG_HOME", configHome());
   savedData_ = swapEnv("XDG_DATA_HOME", dataHome());
   savedRuntime_ = swapEnv("XDG_RUNTIME_DIR", runtimeDir());
+  // Made by what writes there, as the user's own would be.
   savedState_ = swapEnv("XDG_STATE_HOME", stateHome());
   // QSettings reads the config folder once per process; point it at ours.
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configHome());
