@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libcurl4-openssl-dev
   # run: camera plugins and the face the windows ask for
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation
   # tests of the whole program: private X server, window manager, tray host, clicks
@@ -17,6 +17,8 @@ packages=(
   tesseract-ocr tesseract-ocr-eng
   # the package (cpack's dependency list) and the checks of what is installed
   dpkg-dev file desktop-file-utils appstream man-db groff-base lintian
+  # servers that the tests of publishing start on 127.0.0.1: WebDAV, SFTP, FTP
+  lighttpd lighttpd-mod-webdav openssh-server openssh-client vsftpd
   # a dark desktop theme for the test of the window's colours
   qt6-gtk-platformtheme
 )

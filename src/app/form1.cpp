@@ -45,6 +45,8 @@
 #include "output/folder_box.h"
 #include "output/last_shot_window.h"
 #include "output/options_dialog.h"
+#include "publish/publish_status.h"
+#include "publish/publisher.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
 #include "schedule/shot_status.h"
@@ -98,6 +100,12 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   connect(captureThread_, &CaptureThread::shotFinished, engine_, &CaptureEngine::shotFinished);
   connect(captureThread_, &CaptureThread::shotFinished, statusBar_,
           [this](const ShotResult& result) { statusBar_->showMessage(ShotStatusText(result)); });
+  publisher_ = new Publisher({}, this);
+  connect(engine_, &CaptureEngine::shotWritten, publisher_, &Publisher::publish);
+  connect(publisher_, &Publisher::told, this, [](const QString& text, const QString& details) {
+    userMessages().message(text, UserMessages::Icon::Warning, details);
+  });
+  statusBar_->addPermanentWidget(new PublishStatusLabel(*publisher_, SystemTime, statusBar_));
   scheduleBinding_ = new ScheduleBinding(
       {Frame4, ProgressBar1, ListView2, PushButton4, PushButton2, lblHeight, lblWidth}, *engine_, this);
   // While the window is hidden in the tray, a tray that goes away brings it back.

@@ -17,6 +17,7 @@ class DimensionFrame;
 class FolderBox;
 class LastShotWindow;
 class PreviewWindow;
+class Publisher;
 class ScheduleBinding;
 class Splash;
 class StartupOptions;
@@ -126,4 +127,5 @@ class Form1 : public QWidget, public DimensionHost {
   QPointer<LastShotWindow> lastShot_;
   QStatusBar* statusBar_;  // below the design area: the last shot, or why it failed
   QPointer<PreviewWindow> preview_;
+  Publisher* publisher_;
 };

@@ -11,6 +11,7 @@
 #include "app/run_report.h"
 #include "capture/camera.h"
 #include "core/user_messages.h"
+#include "publish/publisher.h"
 #include "schedule/capture_engine.h"
 #include "schedule/capture_thread.h"
 
@@ -43,6 +44,13 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
   SayLine(StartLine());
   int status = 0;
   {
+    // Under systemd the publishing password may come as a credential.
+    Publisher::Options publishing;
+    publishing.systemdCredentials = true;
+    Publisher publisher(publishing);
+    QObject::connect(&publisher, &Publisher::told, [&log](const QString& text, const QString& details) {
+      log.note(WithDetails(text, details));
+    });
     CaptureThread thread(std::move(camera));
     CaptureEngine engine(CaptureActions::of(thread));
     QObject::connect(&thread, &CaptureThread::shotFinished, &engine, &CaptureEngine::shotFinished);
@@ -50,6 +58,7 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
                      [&log](const ShotResult& result) { log.shotEnded(!result.path.isEmpty()); });
     Heartbeat heartbeat(SystemTime, SayLine);
     QObject::connect(&thread, &CaptureThread::shotFinished, &heartbeat, &Heartbeat::shotFinished);
+    QObject::connect(&engine, &CaptureEngine::shotWritten, &publisher, &Publisher::publish);
     engine.loadInterval();
     // Running without a window is asking for capture: it is on whatever the switch says.
     engine.restoreSwitch(QStringLiteral("On"));

@@ -46,6 +46,8 @@ void HeadlessLog::message(const QString& text, Icon, const QString& details) {
   report(text, WithDetails(text, details));
 }
 
+void HeadlessLog::note(const QString& line) { print_(OneLine(line)); }
+
 void HeadlessLog::report(const QString& kind, const QString& line) {
   if (!outages_.contains(kind)) {
     print_(OneLine(line));

@@ -22,6 +22,9 @@ class HeadlessLog : public UserMessages {
   void errorBox(const QString& text, const QString& extraLines, const QString& details) override;
   void message(const QString& text, Icon icon, const QString& details) override;
 
+  // A line of its own, told as it comes (publishing tells each failure once itself).
+  void note(const QString& line);
+
   // The end of a shot: `saved` when it wrote its file. A failure that this shot did not
   // report again is over.
   void shotEnded(bool saved);

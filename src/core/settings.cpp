@@ -2,11 +2,13 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <optional>
 
 #include "core/day_times.h"
+#include "core/exec_line.h"
 #include "core/numbers.h"
 #include "core/profile.h"
 #include "core/routines.h"
@@ -14,7 +16,9 @@
 namespace settings {
 namespace {
 
-enum class Conversion { Text, Integer, Truth, Number, Choice, TimeOfDay, Weekdays };
+enum class Conversion {
+  Text, Integer, Truth, Number, Choice, TimeOfDay, Weekdays, Destination, FileName, CommandLine
+};
 
 struct KeySpec {
   Key key;
@@ -28,8 +32,8 @@ struct KeySpec {
 
 // The whole table of keys. Text keys are used as stored; converted keys fall back to
 // the default when a hand-edited value does not convert or is out of range. The defaults
-// of the last seven keys switch their options off.
-constexpr std::array<KeySpec, 19> kTable{{
+// of the keys from "KeepDays" on switch their options off.
+constexpr std::array<KeySpec, 26> kTable{{
     {Key::Path, "Path", Conversion::Text, nullptr, 0, 0},
     {Key::OftenIndex, "OftenIndex", Conversion::Integer, "2", 1, 14},
     {Key::BackupSwitch, "BackupSwitch", Conversion::Text, "On", 0, 0},
@@ -49,6 +53,13 @@ constexpr std::array<KeySpec, 19> kTable{{
     {Key::CaptureDays, "CaptureDays", Conversion::Weekdays, "", 0, 0},
     {Key::TimeStamp, "TimeStamp", Conversion::Choice, "Off", 0, 0, "On|Off"},
     {Key::NameStyle, "NameStyle", Conversion::Choice, "Regional", 0, 0, "Regional|Sortable"},
+    {Key::PublishTo, "PublishTo", Conversion::Destination, "", 0, 0},
+    {Key::PublishWhat, "PublishWhat", Conversion::Choice, "Shots", 0, 0, "Shots|Latest|Both"},
+    {Key::PublishLatestName, "PublishLatestName", Conversion::FileName, "latest.jpg", 0, 0},
+    {Key::PublishEvery, "PublishEvery", Conversion::Integer, "0", 0, 10080},
+    {Key::PublishPasswordFile, "PublishPasswordFile", Conversion::Text, "", 0, 0},
+    {Key::PublishKeyFile, "PublishKeyFile", Conversion::Text, "", 0, 0},
+    {Key::PublishCommand, "PublishCommand", Conversion::CommandLine, "", 0, 0},
 }};
 
 const KeySpec& entryFor(Key key) {
@@ -85,6 +96,23 @@ std::optional<bool> parseTruth(const QString& text) {
   return std::nullopt;
 }
 
+// A folder to publish to: file:///path/, or ftp, ftps, sftp, http or https with a host. A
+// password in it would be kept in the settings file: such a value does not convert.
+bool isDestination(const QString& text) {
+  if (text.isEmpty()) return true;
+  const QUrl url(text);
+  static const QStringList schemes{QStringLiteral("file"), QStringLiteral("ftp"), QStringLiteral("ftps"),
+                                   QStringLiteral("sftp"), QStringLiteral("http"), QStringLiteral("https")};
+  if (!url.isValid() || !schemes.contains(url.scheme()) || !url.password().isEmpty()) return false;
+  if (url.scheme() == QLatin1String("file")) return url.host().isEmpty() && url.path().startsWith(QLatin1Char('/'));
+  return !url.host().isEmpty();
+}
+
+bool isFileName(const QString& text) {
+  return !text.isEmpty() && !text.contains(QLatin1Char('/')) && text != QLatin1String(".") &&
+         text != QLatin1String("..");
+}
+
 bool converts(const KeySpec& entry, const QString& text) {
   switch (entry.conversion) {
     case Conversion::Text: return true;
@@ -95,6 +123,9 @@ bool converts(const KeySpec& entry, const QString& text) {
       return QString::fromUtf8(entry.choices).split(QLatin1Char('|')).contains(text);
     case Conversion::TimeOfDay: return text.isEmpty() || ParseTimeOfDay(text).has_value();
     case Conversion::Weekdays: return ParseWeekdays(text).has_value();
+    case Conversion::Destination: return isDestination(text);
+    case Conversion::FileName: return isFileName(text);
+    case Conversion::CommandLine: return text.isEmpty() || SplitExecLine(text).has_value();
   }
   return false;
 }
@@ -150,6 +181,11 @@ double GetNumberSetting(Key key) { return *ParseNumber(GetSetting(key)); }
 std::optional<QTime> GetTimeSetting(Key key) { return ParseTimeOfDay(GetSetting(key)); }
 
 QList<int> GetWeekdaysSetting(Key key) { return *ParseWeekdays(GetSetting(key)); }
+
+QStringList GetCommandSetting(Key key) {
+  const QString text = GetSetting(key);
+  return text.isEmpty() ? QStringList() : *SplitExecLine(text);
+}
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -36,6 +37,13 @@ enum class Key {
   CaptureDays,
   TimeStamp,
   NameStyle,
+  PublishTo,
+  PublishWhat,
+  PublishLatestName,
+  PublishEvery,
+  PublishPasswordFile,
+  PublishKeyFile,
+  PublishCommand,
 };
 
 // The key's name in the store, e.g. "Windows Startup".
@@ -58,11 +66,12 @@ void SaveSetting(Key key, const QString& value);
 QString GetSetting(Key key);
 
 // The converted forms the table declares.
-int GetIntSetting(Key key);      // "Slider1", "OftenIndex", "KeepDays", "MinFreeMB"
+int GetIntSetting(Key key);      // "Slider1", "OftenIndex", "KeepDays", "MinFreeMB", "PublishEvery"
 bool GetBoolSetting(Key key);    // "OptJPG"
 double GetNumberSetting(Key key);  // "ShowAgain"
 std::optional<QTime> GetTimeSetting(Key key);  // "CaptureFrom", "CaptureTo": nothing when ""
 QList<int> GetWeekdaysSetting(Key key);        // "CaptureDays": 1 (Monday) to 7
+QStringList GetCommandSetting(Key key);        // "PublishCommand": the program and its arguments
 
 // Truth value as text, the way the store keeps it: "True" / "False".
 QString boolText(bool value);

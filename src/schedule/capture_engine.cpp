@@ -141,7 +141,7 @@ void CaptureEngine::shotFinished(const ShotResult& result) {
         UserMessages::Icon::Warning);
   }
   lowSpace_ = result.lowSpace;
-  if (!result.path.isEmpty()) emit shotWritten(result.path);
+  if (!result.path.isEmpty()) emit shotWritten(result.path, result.when);
 }
 
 void CaptureEngine::PushButton4_Click() {

@@ -81,7 +81,7 @@ class CaptureEngine : public QObject {
   void progressChanged(int maximum, int value);   // the countdown bar
   void switchChanged(const QString& caption);     // "Turn On" (off) or "Turn Off" (on)
   void dimensionShown(const QString& heightCaption, const QString& widthCaption);
-  void shotWritten(const QString& path);
+  void shotWritten(const QString& path, const QDateTime& when);
 
  private:
   void applyTimer();

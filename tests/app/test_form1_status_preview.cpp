@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
@@ -20,6 +21,7 @@ class Form1StatusPreviewTest : public QObject {
   void cleanup();
   void theStatusBarTellsTheLastShotAndAFailure();
   void thePreviewSharesTheCameraWithTheShots();
+  void theStatusBarTellsHowPublishingStands();
 
  private:
   QString statusText() const { return form_->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
@@ -92,6 +94,29 @@ void Form1StatusPreviewTest::thePreviewSharesTheCameraWithTheShots() {
   preview->close();
   QVERIFY(QTest::qWaitFor([&] { return !camera_->isOpen(); }, 30000));
   QVERIFY(messages_->shown.isEmpty());
+}
+
+// A destination that is away: told once in a box, counted down in the status bar, and told
+// once more when the shot it held back is published.
+void Form1StatusPreviewTest::theStatusBarTellsHowPublishingStands() {
+  const QString target = env_->root() + "/www/";
+  settings::SaveSetting(Key::PublishTo, QUrl::fromLocalFile(target).toString());
+  const QLabel* status = Control<QLabel>(*form_, "PublishStatus");
+  QCOMPARE(status->text(), QString());
+  testShot();
+  const QRegularExpression failing("^Publishing: 1 waiting, server not reachable since \\d\\d:\\d\\d \\(next try in 0:0[0-5]\\)$");
+  QVERIFY2(QTest::qWaitFor([&] { return failing.match(status->text()).hasMatch(); }, 30000), qPrintable(status->text()));
+  QTRY_COMPARE_WITH_TIMEOUT(messages_->shown.size(), 1, 10000);
+  QVERIFY2(messages_->shown[0].text.startsWith("Publishing failed: server not reachable."), qPrintable(messages_->shown[0].text));
+  QCOMPARE(messages_->shown[0].icon, UserMessages::Icon::Warning);
+  QVERIFY(messages_->shown[0].details.contains(target));
+
+  QVERIFY(QDir().mkpath(target));
+  QVERIFY2(QTest::qWaitFor([&] { return status->text().startsWith("Published "); }, 60000), qPrintable(status->text()));
+  QVERIFY(QRegularExpression("^Published \\d\\d:\\d\\d:\\d\\d$").match(status->text()).hasMatch());
+  QCOMPARE(QDir(target).entryList(QDir::Files), QDir(folder_).entryList(QDir::Files));
+  QTRY_COMPARE(messages_->shown.size(), 2);
+  QCOMPARE(messages_->shown[1].text, "Publishing to " + QUrl::fromLocalFile(target).toString() + " works again.");
 }
 
 QTEST_MAIN(Form1StatusPreviewTest)

@@ -2,7 +2,7 @@
 file(GLOB sources "${FOLDER}/*.h" "${FOLDER}/*.cpp")
 set(offenders "")
 foreach(source IN LISTS sources)
-  file(STRINGS "${source}" lines REGEX "^#include \"(app|capture|output|schedule|dimensions|desktop|timelapse)/")
+  file(STRINGS "${source}" lines REGEX "^#include \"(app|capture|output|schedule|dimensions|desktop|timelapse|publish)/")
   foreach(line IN LISTS lines)
     list(APPEND offenders "${source}: ${line}")
   endforeach()

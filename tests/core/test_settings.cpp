@@ -50,6 +50,13 @@ void SettingsTest::defaultsOfAnEmptyStore_data() {
   QTest::newRow("CaptureDays") << Key::CaptureDays << "";
   QTest::newRow("TimeStamp") << Key::TimeStamp << "Off";
   QTest::newRow("NameStyle") << Key::NameStyle << "Regional";
+  QTest::newRow("PublishTo") << Key::PublishTo << "";
+  QTest::newRow("PublishWhat") << Key::PublishWhat << "Shots";
+  QTest::newRow("PublishLatestName") << Key::PublishLatestName << "latest.jpg";
+  QTest::newRow("PublishEvery") << Key::PublishEvery << "0";
+  QTest::newRow("PublishPasswordFile") << Key::PublishPasswordFile << "";
+  QTest::newRow("PublishKeyFile") << Key::PublishKeyFile << "";
+  QTest::newRow("PublishCommand") << Key::PublishCommand << "";
 }
 
 void SettingsTest::defaultsOfAnEmptyStore() {
@@ -125,6 +132,22 @@ void SettingsTest::handEditedValuesFallBackToDefaults_data() {
   QTest::newRow("TimeStamp other case") << "TimeStamp=on" << Key::TimeStamp << "Off";
   QTest::newRow("NameStyle Sortable kept") << "NameStyle=Sortable" << Key::NameStyle << "Sortable";
   QTest::newRow("NameStyle unknown") << "NameStyle=ISO" << Key::NameStyle << "Regional";
+  QTest::newRow("PublishTo folder kept") << "PublishTo=file:///srv/www/cam/" << Key::PublishTo << "file:///srv/www/cam/";
+  QTest::newRow("PublishTo folder with a blank kept") << "PublishTo=file:///home/u/My Pictures/" << Key::PublishTo << "file:///home/u/My Pictures/";
+  QTest::newRow("PublishTo sftp kept") << "PublishTo=sftp://cam@host:2222/pics/" << Key::PublishTo << "sftp://cam@host:2222/pics/";
+  QTest::newRow("PublishTo https kept") << "PublishTo=https://dav.example/cam/" << Key::PublishTo << "https://dav.example/cam/";
+  QTest::newRow("PublishTo with a password") << "PublishTo=ftp://cam:secret@host/" << Key::PublishTo << "";
+  QTest::newRow("PublishTo unknown scheme") << "PublishTo=smb://host/share/" << Key::PublishTo << "";
+  QTest::newRow("PublishTo no host") << "PublishTo=ftp:///dir/" << Key::PublishTo << "";
+  QTest::newRow("PublishTo a plain path") << "PublishTo=/srv/www/" << Key::PublishTo << "";
+  QTest::newRow("PublishWhat Both kept") << "PublishWhat=Both" << Key::PublishWhat << "Both";
+  QTest::newRow("PublishWhat unknown") << "PublishWhat=All" << Key::PublishWhat << "Shots";
+  QTest::newRow("PublishLatestName kept") << "PublishLatestName=cam.jpg" << Key::PublishLatestName << "cam.jpg";
+  QTest::newRow("PublishLatestName a path") << "PublishLatestName=../cam.jpg" << Key::PublishLatestName << "latest.jpg";
+  QTest::newRow("PublishEvery 15 kept") << "PublishEvery=15" << Key::PublishEvery << "15";
+  QTest::newRow("PublishEvery words") << "PublishEvery=often" << Key::PublishEvery << "0";
+  QTest::newRow("PublishCommand kept") << "PublishCommand=/usr/bin/convert -resize 50%" << Key::PublishCommand << "/usr/bin/convert -resize 50%";
+  QTest::newRow("PublishCommand open quote") << "PublishCommand=\\\"/usr/bin/x" << Key::PublishCommand << "";
 }
 
 void SettingsTest::handEditedValuesFallBackToDefaults() {

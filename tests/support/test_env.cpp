@@ -34,6 +34,8 @@ TestEnvironment::TestEnvironment() {
   savedConfig_ = swapEnv("XDG_CONFIG_HOME", configHome());
   savedData_ = swapEnv("XDG_DATA_HOME", dataHome());
   savedRuntime_ = swapEnv("XDG_RUNTIME_DIR", runtimeDir());
+  // Made by what writes there, as the user's own would be.
+  savedState_ = swapEnv("XDG_STATE_HOME", stateHome());
   // QSettings reads the config folder once per process; point it at ours.
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configHome());
 }
@@ -43,12 +45,14 @@ TestEnvironment::~TestEnvironment() {
   restoreEnv("XDG_CONFIG_HOME", savedConfig_);
   restoreEnv("XDG_DATA_HOME", savedData_);
   restoreEnv("XDG_RUNTIME_DIR", savedRuntime_);
+  restoreEnv("XDG_STATE_HOME", savedState_);
 }
 
 QString TestEnvironment::home() const { return root_.filePath(QStringLiteral("home")); }
 QString TestEnvironment::configHome() const { return root_.filePath(QStringLiteral("config")); }
 QString TestEnvironment::dataHome() const { return root_.filePath(QStringLiteral("data")); }
 QString TestEnvironment::runtimeDir() const { return root_.filePath(QStringLiteral("runtime")); }
+QString TestEnvironment::stateHome() const { return root_.filePath(QStringLiteral("state")); }
 QString TestEnvironment::settingsFile(const QString& profile) const {
   return configHome() + QStringLiteral("/Quorvan/Tarnwick") +
          (profile.isEmpty() ? QString() : QLatin1Char('-') + profile) + QStringLiteral(".ini");

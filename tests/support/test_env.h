@@ -11,7 +11,7 @@
 #include "core/profile.h"
 #include "core/user_messages.h"
 
-// Private HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR folders for the life of
+// Private HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME folders for the life of
 // the object, so that no test touches the real user's settings, desktop, autostart folder
 // or data.
 class TestEnvironment {
@@ -24,6 +24,7 @@ class TestEnvironment {
   QString configHome() const;
   QString dataHome() const;
   QString runtimeDir() const;
+  QString stateHome() const;
   // $XDG_CONFIG_HOME/Quorvan/Tarnwick.ini, or Tarnwick-PROFILE.ini.
   QString settingsFile(const QString& profile = {}) const;
   // A key's text as the settings file holds it, "<absent>" when it is not there.
@@ -37,6 +38,7 @@ class TestEnvironment {
   QByteArray savedConfig_;
   QByteArray savedData_;
   QByteArray savedRuntime_;
+  QByteArray savedState_;
 };
 
 // The code under test runs on the profile `name` for the life of the object.
