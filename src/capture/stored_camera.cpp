@@ -11,7 +11,7 @@ GstCamera& StoredCamera::current() {
   const QString choice = settings::GetSetting(settings::Key::Camera);
   if (!camera_ || choice != choice_) {
     auto chosen = std::make_unique<GstCamera>(choice);
-    const QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     if (cancelled_) chosen->cancel();
     if (camera_) camera_->release();
     camera_ = std::move(chosen);
@@ -30,13 +30,13 @@ Grab StoredCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
 }
 
 void StoredCamera::release() {
-  const QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   cancelled_ = false;
   if (camera_) camera_->release();
 }
 
 void StoredCamera::cancel() {
-  const QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   cancelled_ = true;
   if (camera_) camera_->cancel();
 }

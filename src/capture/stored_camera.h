@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 #include "capture/camera.h"
 
@@ -28,6 +28,6 @@ class StoredCamera : public Camera {
 
   QString choice_;
   std::unique_ptr<GstCamera> camera_;
-  QMutex mutex_;  // cancel() comes from another thread while the camera may change
+  std::mutex mutex_;  // cancel() comes from another thread while the camera may change
   bool cancelled_ = false;  // a camera chosen before the next release() starts cancelled
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QUrl>
 
 #include <cerrno>
@@ -74,7 +73,7 @@ PublishQueue::PublishQueue(QString journal, QString* error) : journal_(std::move
 }
 
 QString PublishQueue::add(const Entry& entry) {
-  QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   QByteArray lines;
   if (entry.kind == Kind::Latest) {
     for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
@@ -86,20 +85,20 @@ QString PublishQueue::add(const Entry& entry) {
 }
 
 QString PublishQueue::remove(const Entry& entry) {
-  QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   if (!entries_.removeOne(entry)) return {};
   // An empty queue starts a fresh journal, so that it does not grow for ever.
   return entries_.isEmpty() ? rewrite() : append(Line('-', entry));
 }
 
 std::optional<PublishQueue::Entry> PublishQueue::oldest() const {
-  QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   if (entries_.isEmpty()) return std::nullopt;
   return entries_.first();
 }
 
 int PublishQueue::size() const {
-  QMutexLocker lock(&mutex_);
+  const std::lock_guard lock(mutex_);
   return static_cast<int>(entries_.size());
 }
 

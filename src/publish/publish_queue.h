@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 
 // What waits to be published, kept in a journal on disk so that a kill at any moment loses
@@ -42,6 +42,6 @@ class PublishQueue {
   QString rewrite();
 
   QString journal_;
-  mutable QMutex mutex_;
+  mutable std::mutex mutex_;
   QList<Entry> entries_;
 };
