@@ -1,15 +1,19 @@
 // A day of shots back to back: the capture thread with the real test camera, shot after
 // shot (each opening the camera, taking its frame, writing the file and letting the camera
-// go), counting what the process holds open. Every 1,000 shots: open descriptors, threads
+// go, then publishing it into a local folder under its name and as the latest picture),
+// counting what the process holds open. Every 1,000 shots: open descriptors, threads
 // and resident memory; at the end the shots lost, the files that are not whole, and the
 // growth of each per 1,000 shots after the first 100 (plugins loading, pools filling).
 // Usage: soak_bench [SHOTS], 17,280 (a day at 5 s) by default.
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include "core/settings.h"
 #include "core/user_messages.h"
 #include "cpu_time.h"
+#include "publish/publisher.h"
 #include "schedule/capture_thread.h"
 #include "support/process_resources.h"
 
@@ -76,6 +81,9 @@ int main(int argc, char* argv[]) {
   QTemporaryDir shotsFolder;
   settings::SaveSetting(settings::Key::Path, shotsFolder.path());
   settings::SaveSetting(settings::Key::Camera, QStringLiteral("test"));
+  QTemporaryDir published;
+  settings::SaveSetting(settings::Key::PublishTo, QUrl::fromLocalFile(published.path() + '/').toString());
+  settings::SaveSetting(settings::Key::PublishWhat, QStringLiteral("Both"));
   CountedMessages messages;
   setUserMessages(&messages);
 
@@ -85,13 +93,23 @@ int main(int argc, char* argv[]) {
   ProcessResources end;
   {
     CaptureThread thread(std::make_unique<StoredCamera>());
+    Publisher::Options publishing;
+    publishing.journal = home.filePath("publish-queue");
+    Publisher publisher(publishing);
     QEventLoop loop;
     ShotResult last;
     QObject::connect(&thread, &CaptureThread::shotFinished, [&](const ShotResult& result) {
       last = result;
       loop.quit();
     });
-    std::printf("Soak: %d shots of the test camera back to back (640x480 fitted into 240x320)\n",
+    // Both the shot and the latest picture are out once nothing waits; a failure counts as a bad file.
+    QObject::connect(&publisher, &Publisher::stateChanged, [&](const PublishState& state) {
+      if (state.waiting == 0 || !state.failure.isEmpty()) loop.quit();
+    });
+    QObject::connect(&publisher, &Publisher::told, [&](const QString& text, const QString& details) {
+      messages.errorBox(text, {}, details);
+    });
+    std::printf("Soak: %d shots of the test camera back to back (640x480 fitted into 240x320), each published\n",
                 shots);
     std::printf("%8s %12s %8s %12s %14s\n", "shots", "descriptors", "threads", "resident MB",
                 "CPU ms a shot");
@@ -104,6 +122,11 @@ int main(int argc, char* argv[]) {
         ++lost;
       } else {
         if (!GoodShot(last.path)) ++bad;
+        publisher.publish(last.path, QDateTime::currentDateTime());
+        loop.exec();
+        const QString copy = published.filePath(QFileInfo(last.path).fileName());
+        if (!GoodShot(copy) || !GoodShot(published.filePath("latest.jpg"))) ++bad;
+        QFile::remove(copy);
         QFile::remove(last.path);
       }
       if (shot == kWarmUpShots) warm = ProcessResources::now();
