@@ -154,6 +154,9 @@ class Request {
     if (!user_.isEmpty()) curl_easy_setopt(easy, CURLOPT_USERNAME, user_.constData());
     if (!password_.isEmpty()) curl_easy_setopt(easy, CURLOPT_PASSWORD, password_.constData());
     if (folder.scheme() == QLatin1String("ftps")) curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    // The authorities to trust instead of the system's, the way OpenSSL's tools take them.
+    authorities_ = qgetenv("SSL_CERT_FILE");
+    if (!authorities_.isEmpty()) curl_easy_setopt(easy, CURLOPT_CAINFO, authorities_.constData());
     if (folder.scheme().startsWith(QLatin1String("http"))) {
       curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     }
@@ -189,6 +192,7 @@ class Request {
   char errors_[CURL_ERROR_SIZE];
   QByteArray user_;
   QByteArray password_;
+  QByteArray authorities_;
   QByteArray knownHosts_;
   QByteArray key_;
   QString hostKeyRefusal_;

@@ -1,0 +1,247 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "core/settings.h"
+#include "publish/publisher.h"
+#include "support/ftp_server.h"
+#include "support/test_env.h"
+#include "support/webdav_server.h"
+
+using settings::Key;
+
+namespace {
+
+// A destination of one kind that can go away and come back: what it holds and what it was
+// sent, read from its own files and logs.
+class Destination {
+ public:
+  virtual ~Destination() = default;
+  virtual QString up() = 0;  // "" or why it did not start
+  virtual void down() = 0;
+  virtual QString url() const = 0;
+  virtual QString folder() const = 0;
+  // Every file written to it, by the name it was written under, oldest first; nothing when
+  // it keeps no log.
+  virtual std::optional<QStringList> written() const = 0;
+  // A URL that logs in with an account it refuses; "" when it has no logins.
+  virtual QString refusedUrl() const = 0;
+};
+
+class LocalFolder : public Destination {
+ public:
+  QString up() override { return QDir().mkpath(folder()) ? QString() : "cannot make " + folder(); }
+  void down() override { QDir(folder()).removeRecursively(); }
+  QString url() const override { return QUrl::fromLocalFile(folder()).toString(); }
+  QString folder() const override { return root_.filePath("published") + '/'; }
+  std::optional<QStringList> written() const override { return std::nullopt; }
+  QString refusedUrl() const override { return {}; }
+
+ private:
+  QTemporaryDir root_;
+};
+
+class Ftp : public Destination {
+ public:
+  QString up() override { return server_.start(); }
+  void down() override { server_.stop(); }
+  QString url() const override { return server_.url(); }
+  QString folder() const override { return server_.folder(); }
+  std::optional<QStringList> written() const override { return server_.uploads(); }
+  // The server takes anonymous logins only.
+  QString refusedUrl() const override { return QString(server_.url()).replace("anonymous@", "cam@"); }
+
+ private:
+  FtpServer server_{FtpServer::Security::Plain};
+};
+
+class WebDav : public Destination {
+ public:
+  QString up() override { return server_.start(); }
+  void down() override { server_.stop(); }
+  QString url() const override { return server_.url(); }
+  QString folder() const override { return server_.folder(); }
+  std::optional<QStringList> written() const override {
+    QStringList names;
+    for (const QString& line : server_.requests()) {
+      if (line.startsWith("PUT ")) names << QUrl::fromPercentEncoding(line.section(' ', 1, 1).mid(1).toUtf8());
+    }
+    return names;
+  }
+  // With another password in the password file.
+  QString refusedUrl() const override { return server_.url(); }
+
+ private:
+  WebDavServer server_{"cam", "pa55 word"};
+};
+
+}  // namespace
+
+// What publishing does when the destination is away or refuses us, against real servers
+// that the test runs on 127.0.0.1.
+class PublishOutagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void aDestinationDownForAWhileGetsEveryShotOnceAfterwards_data();
+  void aDestinationDownForAWhileGetsEveryShotOnceAfterwards();
+  void aRefusedLoginIsToldOnceAndTriedEverMoreSlowly_data();
+  void aRefusedLoginIsToldOnceAndTriedEverMoreSlowly();
+
+ private:
+  void addKinds(bool withLogins);
+  void writePassword(const QByteArray& password);
+  static QString missing(const QString& kind);
+  static std::unique_ptr<Destination> make(const QString& kind);
+  std::unique_ptr<Publisher> startPublisher(std::chrono::milliseconds firstRetry);
+  QString shot(int index);
+  QStringList onServer() const { return QDir(destination_->folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+  QList<PublishState> failures() const;
+
+  std::unique_ptr<TestEnvironment> env_;
+  std::unique_ptr<Destination> destination_;
+  std::unique_ptr<QSignalSpy> told_;
+  std::unique_ptr<QSignalSpy> states_;
+};
+
+void PublishOutagesTest::init() {
+  env_ = std::make_unique<TestEnvironment>();
+  QVERIFY(QDir().mkpath(env_->root() + "/shots"));
+  writePassword("pa55 word");
+}
+
+void PublishOutagesTest::writePassword(const QByteArray& password) {
+  const QString path = env_->root() + "/password";
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(password + '\n');
+  file.close();
+  QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+  settings::SaveSetting(Key::PublishPasswordFile, path);
+}
+
+void PublishOutagesTest::cleanup() {
+  states_.reset();
+  told_.reset();
+  destination_.reset();
+  env_.reset();
+}
+
+void PublishOutagesTest::addKinds(bool withLogins) {
+  QTest::addColumn<QString>("kind");
+  if (!withLogins) QTest::newRow("folder") << "folder";
+  QTest::newRow("ftp") << "ftp";
+  QTest::newRow("webdav") << "webdav";
+}
+
+QString PublishOutagesTest::missing(const QString& kind) {
+  if (kind == "ftp") return FtpServer::missing();
+  if (kind == "webdav") return WebDavServer::missing();
+  return {};
+}
+
+std::unique_ptr<Destination> PublishOutagesTest::make(const QString& kind) {
+  if (kind == "ftp") return std::make_unique<Ftp>();
+  if (kind == "webdav") return std::make_unique<WebDav>();
+  return std::make_unique<LocalFolder>();
+}
+
+std::unique_ptr<Publisher> PublishOutagesTest::startPublisher(std::chrono::milliseconds firstRetry) {
+  Publisher::Options options;
+  options.firstRetry = firstRetry;
+  auto publisher = std::make_unique<Publisher>(options);
+  told_ = std::make_unique<QSignalSpy>(publisher.get(), &Publisher::told);
+  states_ = std::make_unique<QSignalSpy>(publisher.get(), &Publisher::stateChanged);
+  return publisher;
+}
+
+QString PublishOutagesTest::shot(int index) {
+  const QString path = env_->root() + QString("/shots/SS 2026-12-12 16-%1-00.JPG").arg(index, 2, 10, QLatin1Char('0'));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  file.write(QByteArray(300000, char('a' + index)));
+  return path;
+}
+
+QList<PublishState> PublishOutagesTest::failures() const {
+  QList<PublishState> failing;
+  for (const QList<QVariant>& arguments : *states_) {
+    const PublishState state = arguments.value(0).value<PublishState>();
+    // One state for each try: a shot queued meanwhile sends the same one again.
+    if (!state.failure.isEmpty() && (failing.isEmpty() || failing.last().nextTry != state.nextTry)) failing << state;
+  }
+  return failing;
+}
+
+void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards_data() { addKinds(false); }
+
+void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards() {
+  QFETCH(QString, kind);
+  if (const QString trouble = missing(kind); !trouble.isEmpty()) QSKIP(qPrintable(trouble));
+  destination_ = make(kind);
+  settings::SaveSetting(Key::PublishTo, destination_->url());
+  const std::unique_ptr<Publisher> publisher = startPublisher(std::chrono::milliseconds(200));
+  QStringList expected;
+  for (int i = 1; i <= 4; ++i) {
+    publisher->publish(shot(i), {});
+    expected << QFileInfo(shot(i)).fileName();
+  }
+  // Down and tried several times meanwhile.
+  QTRY_VERIFY_WITH_TIMEOUT(failures().size() >= 3, 60000);
+  QCOMPARE(failures().last().waiting, 4);
+  QCOMPARE(onServer(), QStringList());
+  const QString trouble = destination_->up();
+  QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+  QTRY_COMPARE_WITH_TIMEOUT(onServer(), expected, 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(states_->last().value(0).value<PublishState>().waiting, 0, 30000);
+  for (int i = 1; i <= 4; ++i) {
+    QFile file(destination_->folder() + expected[i - 1]);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(300000, char('a' + i)));
+  }
+  // Each was written once, under its hidden name, oldest first.
+  if (destination_->written()) {
+    QStringList hidden;
+    for (const QString& name : expected) hidden << '.' + name + ".part";
+    // A server may write its log a little later.
+    QTRY_COMPARE_WITH_TIMEOUT(*destination_->written(), hidden, 30000);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(told_->size(), 2, 30000);
+  QVERIFY2(told_->value(1).value(0).toString().contains("works again"), qPrintable(told_->value(1).value(0).toString()));
+}
+
+void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly_data() { addKinds(true); }
+
+void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly() {
+  QFETCH(QString, kind);
+  if (const QString trouble = missing(kind); !trouble.isEmpty()) QSKIP(qPrintable(trouble));
+  destination_ = make(kind);
+  const QString trouble = destination_->up();
+  QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+  writePassword("wrong pa55");
+  settings::SaveSetting(Key::PublishTo, destination_->refusedUrl());
+  const std::unique_ptr<Publisher> publisher = startPublisher(std::chrono::milliseconds(500));
+  publisher->publish(shot(1), {});
+  publisher->publish(shot(2), {});
+  // Tries after 0.5 s, 1 s, 2 s: each pause, seen as the time from one try to the next,
+  // is longer than the one before.
+  QTRY_VERIFY_WITH_TIMEOUT(failures().size() >= 4, 60000);
+  const QList<PublishState> failing = failures();
+  for (int i = 2; i < failing.size(); ++i) {
+    const qint64 before = failing[i - 2].nextTry.msecsTo(failing[i - 1].nextTry);
+    const qint64 after = failing[i - 1].nextTry.msecsTo(failing[i].nextTry);
+    QVERIFY2(after > before, qPrintable(QString("try %1: %2 ms, then %3 ms").arg(i).arg(before).arg(after)));
+  }
+  QCOMPARE(failing.last().failure, QString("login refused"));
+  QCOMPARE(failing.last().waiting, 2);
+  QCOMPARE(told_->size(), 1);
+  const QString details = told_->value(0).value(1).toString();
+  QVERIFY2(!details.contains("wrong pa55"), qPrintable(details));
+  QCOMPARE(onServer(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(PublishOutagesTest)
+#include "test_publish_outages.moc"
