@@ -26,7 +26,8 @@ QString FailureName(const QUrl& folder, TransferFailure::Kind kind) {
     case TransferFailure::Kind::Stopped: return QStringLiteral("stopped");
     case TransferFailure::Kind::Other: break;
   }
-  return QStringLiteral("the file could not be written");
+  // The reason says more: a certificate, a host key, a folder that is missing or not writable.
+  return folder.isLocalFile() ? QStringLiteral("the file could not be written") : QStringLiteral("the transfer failed");
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
