@@ -45,6 +45,7 @@
 #include "output/folder_box.h"
 #include "output/last_shot_window.h"
 #include "output/options_dialog.h"
+#include "publish/publish_dialog.h"
 #include "publish/publish_status.h"
 #include "publish/publisher.h"
 #include "schedule/capture_engine.h"
@@ -81,6 +82,7 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   shotsMenu_->addAction(QStringLiteral("Show &Last Shot"), this, &Form1::showLastShot);
   shotsMenu_->addSeparator();
   shotsMenu_->addAction(QStringLiteral("&Options..."), this, [this] { OptionsDialog(this).exec(); });
+  shotsMenu_->addAction(QStringLiteral("&Publishing..."), this, [this] { PublishDialog(this).exec(); });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, design.width(), menuHeight);

@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/settings_check.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -141,6 +142,8 @@ QString storedText(const QVariant& value) {
 QString name(Key key) { return QString::fromUtf8(entryFor(key).name); }
 
 QString filePath() { return openStore().fileName(); }
+
+bool Accepts(Key key, const QString& text) { return converts(entryFor(key), text); }
 
 void SaveSetting(Key key, const QString& value) {
   QSettings store = openStore();

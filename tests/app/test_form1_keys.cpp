@@ -91,6 +91,9 @@ void Form1KeysTest::escapeClosesTheDialogs_data() {
   QTest::newRow("Options") << Opener([](Form1& form) {
     MenuEntry(*Control<QMenu>(form, "ShotsMenu"), "&Options...")->trigger();
   }) << "Options";
+  QTest::newRow("Publishing") << Opener([](Form1& form) {
+    MenuEntry(*Control<QMenu>(form, "ShotsMenu"), "&Publishing...")->trigger();
+  }) << "Publishing";
   QTest::newRow("Make Time-lapse Video") << Opener([](Form1& form) {
     MenuEntry(*Control<QMenu>(form, "ShotsMenu"), "&Make Time-lapse Video...")->trigger();
   }) << "Make Time-lapse Video";
