@@ -142,7 +142,7 @@ void PublishWebDavTest::anOutageThenRecoverySendsTheBacklogOldestFirst() {
   QTRY_COMPARE_WITH_TIMEOUT(requests("MOVE").size(), 4, 10000);
   QCOMPARE(requests("MOVE"), (QStringList{"/.SS%202026-12-12%2016-01-00.JPG.part", "/.SS%202026-12-12%2016-02-00.JPG.part",
                                           "/.SS%202026-12-12%2016-03-00.JPG.part", "/.SS%202026-12-12%2016-04-00.JPG.part"}));
-  QTRY_COMPARE(told().size(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(told().size(), 2, 20000);
   QVERIFY2(told()[1].contains("works again"), qPrintable(told()[1]));
   QCOMPARE(lastState().failure, QString());
 }

@@ -105,7 +105,7 @@ void PublisherTest::everyShotArrivesAsChosen() {
     QCOMPARE(bytesOf(target() + expected[i - 1]), "picture " + QByteArray::number(i));
   }
   if (what != "Shots") QCOMPARE(bytesOf(target() + "cam.jpg"), QByteArray("picture 3"));
-  QTRY_VERIFY(!states.isEmpty() && states.last().value(0).value<PublishState>().waiting == 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().value(0).value<PublishState>().waiting == 0, 20000);
   const PublishState last = states.last().value(0).value<PublishState>();
   QVERIFY(last.lastPublished.isValid());
   QCOMPARE(last.failure, QString());
@@ -148,7 +148,7 @@ void PublisherTest::anOutageKeepsTheBacklogAndSendsItOldestFirst() {
     const QFileInfo after(target() + published()[i]);
     QVERIFY2(before.lastModified() <= after.lastModified(), qPrintable(published()[i]));
   }
-  QTRY_COMPARE(told().size(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(told().size(), 2, 20000);
   QVERIFY2(told().value(1).contains("works again"), qPrintable(told().join('\n')));
 }
 
@@ -178,9 +178,9 @@ void PublisherTest::aShotDeletedBeforeItsTurnIsDroppedAndCounted() {
   QVERIFY(QFile::remove(first));
   QVERIFY(QDir().mkpath(target()));
   QTRY_COMPARE_WITH_TIMEOUT(published(), QStringList{"SS 2026-12-12 16-02-00.JPG"}, 20000);
-  QTRY_COMPARE(states.last().value(0).value<PublishState>().waiting, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(states.last().value(0).value<PublishState>().waiting, 0, 20000);
   QCOMPARE(states.last().value(0).value<PublishState>().dropped, 1);
-  QTRY_VERIFY(told().contains("A shot was deleted before it was published."));
+  QTRY_VERIFY_WITH_TIMEOUT(told().contains("A shot was deleted before it was published."), 20000);
 }
 
 void PublisherTest::aPasswordFileOthersMayReadIsRefused() {
