@@ -83,9 +83,9 @@ void CameraLifetimeTest::openingsLeaveNothingBehind() {
            qPrintable(QString("descriptors %1 -> %2").arg(before.descriptors).arg(after.descriptors)));
   QVERIFY2(after.threads <= before.threads,
            qPrintable(QString("threads %1 -> %2").arg(before.threads).arg(after.threads)));
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer keeps what is freed in quarantine, so resident memory tells nothing
-  // there; its leak checker weighs what stays at the end instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers keep what is freed in quarantine or in shadow memory, so resident memory
+  // tells nothing there; the leak checker weighs what stays at the end instead.
   return;
 #endif
   QVERIFY2(after.residentBytes - before.residentBytes < kMemoryNoise,
