@@ -16,6 +16,7 @@
 #include "output/options_dialog.h"
 #include "schedule/capture_engine.h"
 #include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -58,32 +59,28 @@ Q_DECLARE_METATYPE(EndOfEditing)
 
 void Form1Test::firstStartState() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCOMPARE(form.windowTitle(), QString("Tarnwick"));
-  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), env.home() + "/Desktop/");
-  QVERIFY(Control<QRadioButton>(form, "OptJPG")->isChecked());
-  QVERIFY(!Control<QRadioButton>(form, "OptBmp")->isChecked());
-  QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 85);
-  QVERIFY(!Control<QCheckBox>(form, "Check3")->isChecked());
-  QVERIFY(!Control<QCheckBox>(form, "Check8")->isChecked());
-  QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
-  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn Off"));
-  QVERIFY(form.engine().isTicking());
-  QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
+  LoadedWindow loaded;
+  QCOMPARE(loaded.form.windowTitle(), QString("Tarnwick"));
+  QCOMPARE(Control<QLineEdit>(loaded.form, "Text1")->text(), env.home() + "/Desktop/");
+  QVERIFY(Control<QRadioButton>(loaded.form, "OptJPG")->isChecked());
+  QVERIFY(!Control<QRadioButton>(loaded.form, "OptBmp")->isChecked());
+  QCOMPARE(Control<QSlider>(loaded.form, "Slider1")->value(), 85);
+  QVERIFY(!Control<QCheckBox>(loaded.form, "Check3")->isChecked());
+  QVERIFY(!Control<QCheckBox>(loaded.form, "Check8")->isChecked());
+  QVERIFY(!Control<QCheckBox>(loaded.form, "Check8")->isHidden());
+  QCOMPARE(Control<QPushButton>(loaded.form, "PushButton4")->text(), QString("Turn Off"));
+  QVERIFY(loaded.form.engine().isTicking());
+  QTreeWidget* list = Control<QTreeWidget>(loaded.form, "ListView2");
   QCOMPARE(list->topLevelItemCount(), 14);
   QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 10 seconds"));
   QCOMPARE(list->headerItem()->text(0), QString("How often would you like to take a webcam snapshots?"));
-  QVERIFY(!form.loading());
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(!loaded.form.loading());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
+  LoadedWindow loaded;
   QCOMPARE(env.storedSetting("Path"), env.home() + "/Desktop/");
   QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
   for (const char* key : {"OftenIndex", "BackupSwitch", "Windows Startup", "Minimized", "Slider1", "ShowAgain"}) {
@@ -93,37 +90,31 @@ void Form1Test::firstStartWritesBackOnlyWhatLoadingChanges() {
 
 void Form1Test::restoresStoredChoices() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::Path, QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
-  settings::SaveSetting(Key::Slider1, "40");
-  settings::SaveSetting(Key::OptJPG, "False");
-  settings::SaveSetting(Key::OftenIndex, "5");
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
-  QCOMPARE(Control<QSlider>(form, "Slider1")->value(), 40);
-  QVERIFY(Control<QRadioButton>(form, "OptBmp")->isChecked());
-  QCOMPARE(Control<QTreeWidget>(form, "ListView2")->selectedItems().value(0)->text(0),
+  LoadedWindow loaded({{Key::Path, QString::fromUtf8("/tmp/Ordner mit Ümlaut")},
+                       {Key::Slider1, "40"},
+                       {Key::OptJPG, "False"},
+                       {Key::OftenIndex, "5"},
+                       {Key::BackupSwitch, "Off"},
+                       {Key::WindowsStartup, "On"}});
+  QCOMPARE(Control<QLineEdit>(loaded.form, "Text1")->text(), QString::fromUtf8("/tmp/Ordner mit Ümlaut"));
+  QCOMPARE(Control<QSlider>(loaded.form, "Slider1")->value(), 40);
+  QVERIFY(Control<QRadioButton>(loaded.form, "OptBmp")->isChecked());
+  QCOMPARE(Control<QTreeWidget>(loaded.form, "ListView2")->selectedItems().value(0)->text(0),
            QString("Shot every 5 minutes"));
-  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
-  QVERIFY(!form.engine().isTicking());
-  QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
+  QCOMPARE(Control<QPushButton>(loaded.form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame4")->title(), QString("Off."));
+  QVERIFY(!loaded.form.engine().isTicking());
+  QVERIFY(Control<QCheckBox>(loaded.form, "Check3")->isChecked());
   QCOMPARE(env.storedSetting("OftenIndex"), QString("5"));
   QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
 }
 
 void Form1Test::unknownSwitchTextLeavesTheDesignState() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "on");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), QString("Turn On"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
-  QVERIFY(!form.engine().isTicking());
+  LoadedWindow loaded({{Key::BackupSwitch, "on"}});
+  QCOMPARE(Control<QPushButton>(loaded.form, "PushButton4")->text(), QString("Turn On"));
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame4")->title(), QString("On. Next webcam shot will occur in:"));
+  QVERIFY(!loaded.form.engine().isTicking());
   QCOMPARE(env.storedSetting("BackupSwitch"), QString("on"));
 }
 
@@ -176,30 +167,24 @@ void Form1Test::windowIsFixedWithoutMaximise() {
 
 void Form1Test::controlsStoreEveryChange() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  Control<QRadioButton>(form, "OptBmp")->click();
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}});
+  Control<QRadioButton>(loaded.form, "OptBmp")->click();
   QCOMPARE(env.storedSetting("OptJPG"), QString("False"));
-  Control<QRadioButton>(form, "OptJPG")->click();
+  Control<QRadioButton>(loaded.form, "OptJPG")->click();
   QCOMPARE(env.storedSetting("OptJPG"), QString("True"));
-  Control<QSlider>(form, "Slider1")->setValue(0);
+  Control<QSlider>(loaded.form, "Slider1")->setValue(0);
   QCOMPARE(env.storedSetting("Slider1"), QString("0"));
-  Control<QSlider>(form, "Slider1")->setValue(100);
+  Control<QSlider>(loaded.form, "Slider1")->setValue(100);
   QCOMPARE(env.storedSetting("Slider1"), QString("100"));
 }
 
 void Form1Test::focusingTheFolderBoxSelectsItsText() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
-  Control<QTreeWidget>(form, "ListView2")->setFocus();
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}});
+  loaded.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&loaded.form));
+  QLineEdit* folder = Control<QLineEdit>(loaded.form, "Text1");
+  Control<QTreeWidget>(loaded.form, "ListView2")->setFocus();
   QTest::mouseClick(folder, Qt::LeftButton, {}, QPoint(5, 5));
   QTRY_COMPARE(folder->selectedText(), folder->text());
 }
@@ -235,14 +220,10 @@ void Form1Test::theFolderBoxStoresWhenEditingEnds() {
   QFETCH(EndOfEditing, end);
   QFETCH(bool, stored);
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Path, "/before/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
-  QLineEdit* folder = Control<QLineEdit>(form, "Text1");
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Path, "/before/"}});
+  loaded.form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&loaded.form));
+  QLineEdit* folder = Control<QLineEdit>(loaded.form, "Text1");
   folder->setFocus();
   QTRY_VERIFY(folder->hasFocus());
   folder->selectAll();
@@ -251,9 +232,9 @@ void Form1Test::theFolderBoxStoresWhenEditingEnds() {
   QCOMPARE(env.storedSetting("Path"), QString("/before/"));
   QTest::keyClicks(folder, "/shots/");
   QCOMPARE(env.storedSetting("Path"), QString("/before/"));
-  end(form);
+  end(loaded.form);
   QCOMPARE(env.storedSetting("Path"), stored ? QString("/tmp/shots/") : QString("/before/"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1Test::folderPickerFillsTheFolderBox_data() {
@@ -268,28 +249,20 @@ void Form1Test::folderPickerFillsTheFolderBox() {
   QFETCH(QString, chosen);
   QFETCH(QString, folderBox);
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Path, "/before/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  boxes.chosenFolder = chosen;
-  Control<QPushButton>(form, "PushButton1")->click();
-  QCOMPARE(boxes.pickerTitles, QStringList{"Please select folder:"});
-  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), folderBox);
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Path, "/before/"}});
+  loaded.boxes.chosenFolder = chosen;
+  Control<QPushButton>(loaded.form, "PushButton1")->click();
+  QCOMPARE(loaded.boxes.pickerTitles, QStringList{"Please select folder:"});
+  QCOMPARE(Control<QLineEdit>(loaded.form, "Text1")->text(), folderBox);
   QCOMPARE(env.storedSetting("Path"), folderBox);
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1Test::showLastShotFollowsTheShotsWritten() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Path, env.root() + "/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  ShotsAction(form, "Show &Last Shot")->trigger();
-  LastShotWindow* window = Control<LastShotWindow>(form, "LastShotWindow");
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Path, env.root() + "/"}});
+  ShotsAction(loaded.form, "Show &Last Shot")->trigger();
+  LastShotWindow* window = Control<LastShotWindow>(loaded.form, "LastShotWindow");
   QVERIFY(window->isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("There is no shot in"), 20000);
   // A shot that the engine reports written shows in it.
@@ -299,20 +272,17 @@ void Form1Test::showLastShotFollowsTheShotsWritten() {
   QVERIFY(picture.save(shot));
   ShotResult written;
   written.path = shot;
-  form.engine().shotFinished(written);
+  loaded.form.engine().shotFinished(written);
   QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(*window, "Caption")->text().startsWith("SS 2026-12-12 16-22-33.JPG\n"), 20000);
   // The item brings the same window back rather than a second one.
-  ShotsAction(form, "Show &Last Shot")->trigger();
-  QCOMPARE(form.findChildren<LastShotWindow*>().size(), 1);
+  ShotsAction(loaded.form, "Show &Last Shot")->trigger();
+  QCOMPARE(loaded.form.findChildren<LastShotWindow*>().size(), 1);
 }
 
 void Form1Test::optionsOpensTheDialog() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}});
+  loaded.form.show();
   QString seen;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
@@ -320,7 +290,7 @@ void Form1Test::optionsOpensTheDialog() {
     seen = dialog->windowTitle();
     dialog->reject();
   });
-  ShotsAction(form, "&Options...")->trigger();
+  ShotsAction(loaded.form, "&Options...")->trigger();
   QCOMPARE(seen, QString("Options"));
 }
 

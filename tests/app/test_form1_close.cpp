@@ -6,7 +6,7 @@
 #include "app/form1.h"
 #include "core/settings.h"
 #include "schedule/capture_engine.h"
-#include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/many_shots.h"
 #include "support/test_env.h"
 #include "timelapse/timelapse_dialog.h"
@@ -36,15 +36,12 @@ class Form1CloseTest : public QObject {
 
 void Form1CloseTest::closingWithoutAFilmAsksNothing() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "On");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
-  QVERIFY(form.engine().isTicking());
-  QVERIFY(form.close());
-  QVERIFY(form.closed());
-  QVERIFY(boxes.yesNoQuestions.isEmpty());
+  LoadedWindow loaded({{Key::BackupSwitch, "On"}});
+  loaded.form.show();
+  QVERIFY(loaded.form.engine().isTicking());
+  QVERIFY(loaded.form.close());
+  QVERIFY(loaded.form.closed());
+  QVERIFY(loaded.boxes.yesNoQuestions.isEmpty());
 }
 
 void Form1CloseTest::closingWhileAFilmIsMadeAsks_data() {
@@ -56,42 +53,38 @@ void Form1CloseTest::closingWhileAFilmIsMadeAsks_data() {
 void Form1CloseTest::closingWhileAFilmIsMadeAsks() {
   QFETCH(bool, yes);
   TestEnvironment env;
-  RecordingMessages boxes;
-  boxes.answerYes = yes;
   const QString folder = env.root() + "/shots/";
   QVERIFY(QDir().mkpath(folder));
   QVERIFY(WriteManyShots(folder, 3000, QSize(1280, 720)));
-  settings::SaveSetting(Key::BackupSwitch, "On");
-  settings::SaveSetting(Key::Path, folder);
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
+  LoadedWindow loaded({{Key::BackupSwitch, "On"}, {Key::Path, folder}});
+  loaded.boxes.answerYes = yes;
+  loaded.form.show();
   // The film is started as a person starts it: the menu, then OK.
-  for (QAction* action : Control<QMenu>(form, "ShotsMenu")->actions()) {
+  for (QAction* action : Control<QMenu>(loaded.form, "ShotsMenu")->actions()) {
     if (action->text() == "&Make Time-lapse Video...") action->trigger();
   }
-  TimelapseDialog* dialog = Control<TimelapseDialog>(form, "TimelapseDialog");
+  TimelapseDialog* dialog = Control<TimelapseDialog>(loaded.form, "TimelapseDialog");
   QPushButton* ok = Control<QPushButton>(*dialog, "ok");
   QVERIFY(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000));
   ok->click();
-  QVERIFY(FilmBeingMade(&form));
+  QVERIFY(FilmBeingMade(&loaded.form));
 
-  const bool closed = form.close();
-  QCOMPARE(boxes.yesNoQuestions, QStringList{kQuestion});
+  const bool closed = loaded.form.close();
+  QCOMPARE(loaded.boxes.yesNoQuestions, QStringList{kQuestion});
   QCOMPARE(closed, yes);
-  QCOMPARE(form.closed(), yes);
+  QCOMPARE(loaded.form.closed(), yes);
   if (!yes) {
     // The window, capture and the film go on.
-    QVERIFY(form.isVisible());
-    QVERIFY(form.engine().isTicking());
-    QVERIFY(FilmBeingMade(&form));
-    QVERIFY(form.findChild<QWidget*>("TimelapseProgress")->isVisible());
+    QVERIFY(loaded.form.isVisible());
+    QVERIFY(loaded.form.engine().isTicking());
+    QVERIFY(FilmBeingMade(&loaded.form));
+    QVERIFY(loaded.form.findChild<QWidget*>("TimelapseProgress")->isVisible());
     return;
   }
   // The film stops as a cancelled one does: no file of it is left.
-  QVERIFY(QTest::qWaitFor([&] { return !FilmBeingMade(&form); }, 60000));
+  QVERIFY(QTest::qWaitFor([&] { return !FilmBeingMade(&loaded.form); }, 60000));
   QTRY_COMPARE_WITH_TIMEOUT(FilmFiles(folder), QStringList(), 20000);
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(Form1CloseTest)

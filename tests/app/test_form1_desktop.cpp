@@ -10,6 +10,7 @@
 #include "desktop/systray.h"
 #include "schedule/capture_engine.h"
 #include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -34,27 +35,19 @@ class Form1DesktopTest : public QObject {
 
 void Form1DesktopTest::storedStartupTicksCheck3WithoutWritingTheEntry() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
-  QVERIFY(!Control<QCheckBox>(form, "Check8")->isHidden());
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::WindowsStartup, "On"}});
+  QVERIFY(Control<QCheckBox>(loaded.form, "Check3")->isChecked());
+  QVERIFY(!Control<QCheckBox>(loaded.form, "Check8")->isHidden());
   QVERIFY(!QFileInfo::exists(env.configHome() + "/autostart"));
   QCOMPARE(env.storedSetting("Windows Startup"), QString("On"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::WindowsStartup, "On");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCheckBox* check3 = Control<QCheckBox>(form, "Check3");
-  QCheckBox* check8 = Control<QCheckBox>(form, "Check8");
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::WindowsStartup, "On"}});
+  QCheckBox* check3 = Control<QCheckBox>(loaded.form, "Check3");
+  QCheckBox* check8 = Control<QCheckBox>(loaded.form, "Check8");
   check8->click();
   QCOMPARE(env.storedSetting("Minimized"), QString("On"));
 
@@ -77,25 +70,21 @@ void Form1DesktopTest::check3ClicksChangeTheEntryAndCheck8() {
 
   check3->click();
   QVERIFY(!QFileInfo::exists(entryPath(env)));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DesktopTest::minimisedAtStartWithoutATray() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this platform has a tray");
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Minimized, "On");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QVERIFY(Control<QCheckBox>(form, "Check8")->isChecked());
-  QVERIFY(form.isMinimized());
-  form.show();
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Minimized, "On"}});
+  QVERIFY(Control<QCheckBox>(loaded.form, "Check8")->isChecked());
+  QVERIFY(loaded.form.isMinimized());
+  loaded.form.show();
   QTest::qWait(100);
   // Without a tray the window stays reachable: minimised, not hidden.
-  QVERIFY(form.isVisible());
-  QVERIFY(form.isMinimized());
-  QVERIFY(!form.trayHidden());
+  QVERIFY(loaded.form.isVisible());
+  QVERIFY(loaded.form.isMinimized());
+  QVERIFY(!loaded.form.trayHidden());
 }
 
 void Form1DesktopTest::trayIconBringsTheWindowBackAndLeavesOnClose() {

@@ -21,6 +21,7 @@
 #include "dimensions/form2.h"
 #include "schedule/capture_engine.h"
 #include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -83,51 +84,46 @@ class Form1DimensionsTest : public QObject {
   void theNextShotFitsTheNewDimension();
 
  private:
-  static void storeCustomMode(const QString& height, const QString& width) {
-    settings::SaveSetting(Key::PredefinedDimension, "Off");
-    settings::SaveSetting(Key::Height, height);
-    settings::SaveSetting(Key::Width, width);
+  // The custom dimension mode at `height` x `width`, with `more` settings.
+  static LoadedWindow::Settings customMode(const QString& height, const QString& width,
+                                           LoadedWindow::Settings more = {}) {
+    more += {{Key::PredefinedDimension, "Off"}, {Key::Height, height}, {Key::Width, width}};
+    return more;
   }
 };
 
 void Form1DimensionsTest::firstStartShowsTheDefaultPreset() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QComboBox* presets = Control<QComboBox>(form, "Combo1");
+  LoadedWindow loaded;
+  QVERIFY(Control<QRadioButton>(loaded.form, "OptionDimension1")->isChecked());
+  QComboBox* presets = Control<QComboBox>(loaded.form, "Combo1");
   QCOMPARE(presets->count(), 20);
   QCOMPARE(presets->currentText(), QString("320x240"));
   QVERIFY(presets->isEnabled());
-  QVERIFY(!Control<QPushButton>(form, "PushButton3")->isEnabled());
-  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString("320"));
-  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString("240"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 320 x  Width: 240"));
+  QVERIFY(!Control<QPushButton>(loaded.form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblHeight")), QString("320"));
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblWidth")), QString("240"));
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame2")->title(), QString("Image Dimensions -  Height: 320 x  Width: 240"));
   QCOMPARE(env.storedSetting("PredefinedDimension"), QString("On"));
   QCOMPARE(env.storedSetting("Height"), QString("320"));
   QCOMPARE(env.storedSetting("Width"), QString("240"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DimensionsTest::customModeAtStart() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  storeCustomMode("500", "400");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QVERIFY(Control<QRadioButton>(form, "OptionDimension2")->isChecked());
-  QVERIFY(!Control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QComboBox* presets = Control<QComboBox>(form, "Combo1");
+  LoadedWindow loaded(customMode("500", "400", {{Key::BackupSwitch, "Off"}}));
+  QVERIFY(Control<QRadioButton>(loaded.form, "OptionDimension2")->isChecked());
+  QVERIFY(!Control<QRadioButton>(loaded.form, "OptionDimension1")->isChecked());
+  QComboBox* presets = Control<QComboBox>(loaded.form, "Combo1");
   QVERIFY(!presets->isEnabled());
   QCOMPARE(presets->currentText(), QString());
-  QVERIFY(Control<QPushButton>(form, "PushButton3")->isEnabled());
-  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString("500"));
-  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString("400"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(), QString("Image Dimensions -  Height: 500 x 400"));
+  QVERIFY(Control<QPushButton>(loaded.form, "PushButton3")->isEnabled());
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblHeight")), QString("500"));
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblWidth")), QString("400"));
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame2")->title(), QString("Image Dimensions -  Height: 500 x 400"));
   QCOMPARE(env.storedSetting("PredefinedDimension"), QString("Off"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry_data() {
@@ -141,53 +137,47 @@ void Form1DimensionsTest::presetModeKeepsAStoredDimensionThatIsNoEntry() {
   QFETCH(QString, height);
   QFETCH(QString, width);
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::OftenIndex, "3");
-  settings::SaveSetting(Key::PredefinedDimension, "On");
-  settings::SaveSetting(Key::Height, height);
-  settings::SaveSetting(Key::Width, width);
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QVERIFY(Control<QRadioButton>(form, "OptionDimension1")->isChecked());
-  QCOMPARE(Control<QComboBox>(form, "Combo1")->currentText(), QString());
-  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), height);
-  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), width);
-  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(),
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"},
+                       {Key::OftenIndex, "3"},
+                       {Key::PredefinedDimension, "On"},
+                       {Key::Height, height},
+                       {Key::Width, width}});
+  QVERIFY(Control<QRadioButton>(loaded.form, "OptionDimension1")->isChecked());
+  QCOMPARE(Control<QComboBox>(loaded.form, "Combo1")->currentText(), QString());
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblHeight")), height);
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblWidth")), width);
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame2")->title(),
            "Image Dimensions -  Height: " + height + " x " + width);
   QCOMPARE(env.storedSetting("Height"), height);
   QCOMPARE(env.storedSetting("Width"), width);
   // The steps after the dimension still ran.
-  QTreeWidget* list = Control<QTreeWidget>(form, "ListView2");
+  QTreeWidget* list = Control<QTreeWidget>(loaded.form, "ListView2");
   QCOMPARE(list->topLevelItemCount(), 14);
   QCOMPARE(list->selectedItems().value(0)->text(0), QString("Shot every 30 seconds"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame4")->title(), QString("Off."));
-  QVERIFY(!form.loading());
-  QVERIFY(boxes.shown.isEmpty());
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame4")->title(), QString("Off."));
+  QVERIFY(!loaded.form.loading());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DimensionsTest::changeDimensionStopsTimerAndCameraFirst() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  storeCustomMode("500", "400");
   auto owned = std::make_unique<FakeCamera>();
   FakeCamera* camera = owned.get();
-  Form1 form(std::move(owned));
-  form.Form_Load();
-  QVERIFY(form.engine().isTicking());
+  LoadedWindow loaded(customMode("500", "400"), std::move(owned));
+  QVERIFY(loaded.form.engine().isTicking());
 
   bool tickingWhileOpen = true;
   bool releasedWhileOpen = false;
   DialogDriver driver([&](Form2& dialog) {
-    tickingWhileOpen = form.engine().isTicking();
+    tickingWhileOpen = loaded.form.engine().isTicking();
     releasedWhileOpen = QTest::qWaitFor([&] { return camera->count(FakeCamera::Call::Release) > 0; }, 10000);
     DialogDriver::leave(dialog, Leave::Cancel);
   });
-  Control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(loaded.form, "PushButton3")->click();
   QVERIFY(driver.opened());
   QVERIFY(!tickingWhileOpen);
   QVERIFY(releasedWhileOpen);
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DimensionsTest::theDialogBringsCaptureBack_data() {
@@ -209,29 +199,25 @@ void Form1DimensionsTest::theDialogBringsCaptureBack() {
   QFETCH(bool, ticking);
   QFETCH(QString, switchText);
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, backupSwitch);
-  storeCustomMode("500", "400");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCOMPARE(form.engine().isTicking(), ticking);
+  LoadedWindow loaded(customMode("500", "400", {{Key::BackupSwitch, backupSwitch}}));
+  QCOMPARE(loaded.form.engine().isTicking(), ticking);
 
   DialogDriver driver([how](Form2& dialog) { DialogDriver::leave(dialog, how, "600", "450"); });
-  Control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(loaded.form, "PushButton3")->click();
   QVERIFY(driver.opened());
 
   const bool ok = how == Leave::Ok;
   QCOMPARE(env.storedSetting("Height"), QString(ok ? "600" : "500"));
   QCOMPARE(env.storedSetting("Width"), QString(ok ? "450" : "400"));
-  QCOMPARE(Tag(Control<QLabel>(form, "lblHeight")), QString(ok ? "600" : "500"));
-  QCOMPARE(Tag(Control<QLabel>(form, "lblWidth")), QString(ok ? "450" : "400"));
-  QCOMPARE(Control<QGroupBox>(form, "Frame2")->title(),
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblHeight")), QString(ok ? "600" : "500"));
+  QCOMPARE(Tag(Control<QLabel>(loaded.form, "lblWidth")), QString(ok ? "450" : "400"));
+  QCOMPARE(Control<QGroupBox>(loaded.form, "Frame2")->title(),
            QString(ok ? "Image Dimensions -  Height: 600 x Width: 450" : "Image Dimensions -  Height: 500 x 400"));
-  QCOMPARE(form.engine().isTicking(), ticking);
-  QCOMPARE(Control<QPushButton>(form, "PushButton4")->text(), switchText);
+  QCOMPARE(loaded.form.engine().isTicking(), ticking);
+  QCOMPARE(Control<QPushButton>(loaded.form, "PushButton4")->text(), switchText);
   QCOMPARE(env.storedSetting("BackupSwitch"), backupSwitch);
   QCOMPARE(env.storedSetting("PredefinedDimension"), QString("Off"));
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 void Form1DimensionsTest::theNextShotFitsTheNewDimension_data() {
@@ -243,23 +229,19 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension_data() {
 void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   QFETCH(QString, format);
   TestEnvironment env;
-  RecordingMessages boxes;
   QTemporaryDir shots;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  storeCustomMode("500", "400");
-  // The folder as stored: the folder box stores only what editing ends with.
-  settings::SaveSetting(Key::Path, shots.path() + "/");
   auto camera = std::make_unique<FakeCamera>();
   camera->script({{QImage(640, 480, QImage::Format_RGB888), {}}});
-  Form1 form(std::move(camera));
-  form.Form_Load();
-  Control<QRadioButton>(form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
+  // The folder as stored: the folder box stores only what editing ends with.
+  LoadedWindow loaded(customMode("500", "400", {{Key::BackupSwitch, "Off"}, {Key::Path, shots.path() + "/"}}),
+                      std::move(camera));
+  Control<QRadioButton>(loaded.form, format == "JPG" ? "OptJPG" : "OptBmp")->click();
 
   DialogDriver driver([](Form2& dialog) { DialogDriver::leave(dialog, Leave::Ok, "100", "100"); });
-  Control<QPushButton>(form, "PushButton3")->click();
+  Control<QPushButton>(loaded.form, "PushButton3")->click();
   QVERIFY(driver.opened());
-  Control<QPushButton>(form, "PushButton4")->click();
-  Control<QPushButton>(form, "PushButton2")->click();
+  Control<QPushButton>(loaded.form, "PushButton4")->click();
+  Control<QPushButton>(loaded.form, "PushButton2")->click();
 
   QStringList written;
   QVERIFY(QTest::qWaitFor([&] {
@@ -270,7 +252,7 @@ void Form1DimensionsTest::theNextShotFitsTheNewDimension() {
   QImageReader reader(shots.filePath(written.first()));
   QCOMPARE(reader.format(), QByteArray(format == "JPG" ? "jpeg" : "bmp"));
   QCOMPARE(reader.read().size(), QSize(100, 75));
-  QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+  QVERIFY2(loaded.boxes.shown.isEmpty(), qPrintable(loaded.boxes.shown.value(0).text));
 }
 
 QTEST_MAIN(Form1DimensionsTest)

@@ -11,7 +11,7 @@
 #include "core/mnemonics.h"
 #include "core/settings.h"
 #include "output/last_shot_window.h"
-#include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -63,11 +63,8 @@ class Form1KeysTest : public QObject {
 
 void Form1KeysTest::everyMenuEntryHasALetterOfItsOwn() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QMenuBar* bar = Control<QMenuBar>(form, "MenuBar");
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}});
+  QMenuBar* bar = Control<QMenuBar>(loaded.form, "MenuBar");
   CheckLetters(bar->actions(), "the menu bar");
   for (const QAction* title : bar->actions()) {
     QMenu* menu = title->menu();
@@ -106,19 +103,15 @@ void Form1KeysTest::escapeClosesTheDialogs() {
   QFETCH(Opener, open);
   QFETCH(QString, title);
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::PredefinedDimension, "Off");
-  settings::SaveSetting(Key::Path, env.root() + "/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  LoadedWindow loaded(
+      {{Key::BackupSwitch, "Off"}, {Key::PredefinedDimension, "Off"}, {Key::Path, env.root() + "/"}});
+  loaded.form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&loaded.form));
   // A modal dialog runs its own loop: it is found and answered from inside it. One that is
   // not modal is up once the menu's action has returned.
   QString seen;
   bool closedByEscape = false;
-  QTimer::singleShot(0, &form, [&] {
+  QTimer::singleShot(0, &loaded.form, [&] {
     QPointer<QDialog> dialog;
     (void)QTest::qWaitFor([&] {
       dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -131,7 +124,7 @@ void Form1KeysTest::escapeClosesTheDialogs() {
     closedByEscape = !dialog || !dialog->isVisible();
     if (!closedByEscape) dialog->reject();
   });
-  open(form);
+  open(loaded.form);
   QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 30000);
   QCOMPARE(seen, title);
   QVERIFY(closedByEscape);
@@ -139,14 +132,10 @@ void Form1KeysTest::escapeClosesTheDialogs() {
 
 void Form1KeysTest::escapeClosesShowLastShot() {
   TestEnvironment env;
-  RecordingMessages boxes;
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Path, env.root() + "/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  form.show();
-  MenuEntry(*Control<QMenu>(form, "ShotsMenu"), "Show &Last Shot")->trigger();
-  QPointer<LastShotWindow> window = Control<LastShotWindow>(form, "LastShotWindow");
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Path, env.root() + "/"}});
+  loaded.form.show();
+  MenuEntry(*Control<QMenu>(loaded.form, "ShotsMenu"), "Show &Last Shot")->trigger();
+  QPointer<LastShotWindow> window = Control<LastShotWindow>(loaded.form, "LastShotWindow");
   QVERIFY(QTest::qWaitForWindowActive(window));
   PressEscape(window);
   QTRY_VERIFY(!window || !window->isVisible());

@@ -8,7 +8,7 @@
 #include "app/form1.h"
 #include "core/settings.h"
 #include "desktop/systray.h"
-#include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -38,22 +38,18 @@ void Form1ProfileTest::theWindowIsThatOfItsProfile() {
   QFETCH(QString, tip);
   QFETCH(QString, entry);
   TestEnvironment env;
-  RecordingMessages boxes;
   const QString other = profile.isEmpty() ? "porch" : QString();
   {
     ProfileInUse inUse(other);
     settings::SaveSetting(Key::Path, "/other/");
   }
   ProfileInUse inUse(profile);
-  settings::SaveSetting(Key::BackupSwitch, "Off");
-  settings::SaveSetting(Key::Path, "/mine/");
-  Form1 form(std::make_unique<FakeCamera>());
-  form.Form_Load();
-  QCOMPARE(form.windowTitle(), title);
-  QCOMPARE(Control<cSysTray>(form, "cSysTray1")->TrayTip(), tip);
-  QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString("/mine/"));
+  LoadedWindow loaded({{Key::BackupSwitch, "Off"}, {Key::Path, "/mine/"}});
+  QCOMPARE(loaded.form.windowTitle(), title);
+  QCOMPARE(Control<cSysTray>(loaded.form, "cSysTray1")->TrayTip(), tip);
+  QCOMPARE(Control<QLineEdit>(loaded.form, "Text1")->text(), QString("/mine/"));
 
-  Control<QCheckBox>(form, "Check3")->click();
+  Control<QCheckBox>(loaded.form, "Check3")->click();
   const QString path = env.configHome() + "/autostart/" +
                        QFileInfo(QCoreApplication::applicationFilePath()).fileName() + entry;
   QVERIFY2(QFileInfo::exists(path), qPrintable(path));
@@ -62,7 +58,7 @@ void Form1ProfileTest::theWindowIsThatOfItsProfile() {
   // The other profile's file is as it was.
   QSettings otherFile(env.settingsFile(other), QSettings::IniFormat);
   QCOMPARE(otherFile.allKeys(), QStringList{"Tarnwick/Path"});
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(loaded.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(Form1ProfileTest)

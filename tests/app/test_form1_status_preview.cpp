@@ -8,6 +8,7 @@
 #include "capture/preview_window.h"
 #include "core/settings.h"
 #include "support/fake_camera.h"
+#include "support/loaded_window.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -24,32 +25,29 @@ class Form1StatusPreviewTest : public QObject {
   void theStatusBarTellsHowPublishingStands();
 
  private:
-  QString statusText() const { return form_->findChild<QStatusBar*>("StatusBar")->currentMessage(); }
-  void testShot() { form_->findChild<QPushButton*>("PushButton2")->click(); }
+  QString statusText() const { return loaded_->form.findChild<QStatusBar*>("StatusBar")->currentMessage(); }
+  void testShot() { loaded_->form.findChild<QPushButton*>("PushButton2")->click(); }
 
   std::unique_ptr<TestEnvironment> env_;
-  std::unique_ptr<RecordingMessages> messages_;
   FakeCamera* camera_ = nullptr;  // owned by the window
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<LoadedWindow> loaded_;
   QString folder_;
 };
 
 void Form1StatusPreviewTest::init() {
   env_ = std::make_unique<TestEnvironment>();
-  messages_ = std::make_unique<RecordingMessages>();
   folder_ = env_->root() + "/shots/";
   QVERIFY(QDir().mkpath(folder_));
-  // Capture on, at the longest interval: only the test shots are taken.
-  env_->writeSettings({{"Path", folder_}, {"BackupSwitch", "On"}, {"OftenIndex", "14"}, {"NameStyle", "Sortable"}});
   auto camera = std::make_unique<FakeCamera>();
   camera_ = camera.get();
-  form_ = std::make_unique<Form1>(std::move(camera));
-  form_->Form_Load();
+  // Capture on, at the longest interval: only the test shots are taken.
+  const LoadedWindow::Settings stored{
+      {Key::Path, folder_}, {Key::BackupSwitch, "On"}, {Key::OftenIndex, "14"}, {Key::NameStyle, "Sortable"}};
+  loaded_ = std::make_unique<LoadedWindow>(stored, std::move(camera));
 }
 
 void Form1StatusPreviewTest::cleanup() {
-  form_.reset();
-  messages_.reset();
+  loaded_.reset();
   env_.reset();
 }
 
@@ -71,20 +69,20 @@ void Form1StatusPreviewTest::theStatusBarTellsTheLastShotAndAFailure() {
                .match(statusText())
                .hasMatch(),
            qPrintable(statusText()));
-  QCOMPARE(messages_->shown.size(), 1);
-  QCOMPARE(messages_->shown.first().details, gone);
+  QCOMPARE(loaded_->boxes.shown.size(), 1);
+  QCOMPARE(loaded_->boxes.shown.first().details, gone);
 }
 
 void Form1StatusPreviewTest::thePreviewSharesTheCameraWithTheShots() {
-  emit form_->findChild<CameraMenu*>("CameraMenu")->previewWanted();
-  auto* preview = form_->findChild<PreviewWindow*>();
+  emit loaded_->form.findChild<CameraMenu*>("CameraMenu")->previewWanted();
+  auto* preview = loaded_->form.findChild<PreviewWindow*>();
   QVERIFY(preview);
   QVERIFY(preview->isVisible());
   QCOMPARE(preview->windowTitle(), QString("Tarnwick Preview"));
   QVERIFY(QTest::qWaitFor([&] { return !preview->picture().isNull(); }, 30000));
   // Asked for again, the same window comes to the front.
-  emit form_->findChild<CameraMenu*>("CameraMenu")->previewWanted();
-  QCOMPARE(form_->findChildren<PreviewWindow*>().size(), 1);
+  emit loaded_->form.findChild<CameraMenu*>("CameraMenu")->previewWanted();
+  QCOMPARE(loaded_->form.findChildren<PreviewWindow*>().size(), 1);
 
   testShot();
   QVERIFY(QTest::qWaitFor([&] { return statusText().startsWith("Last shot"); }, 30000));
@@ -93,7 +91,7 @@ void Form1StatusPreviewTest::thePreviewSharesTheCameraWithTheShots() {
 
   preview->close();
   QVERIFY(QTest::qWaitFor([&] { return !camera_->isOpen(); }, 30000));
-  QVERIFY(messages_->shown.isEmpty());
+  QVERIFY(loaded_->boxes.shown.isEmpty());
 }
 
 // A destination that is away: told once in a box, counted down in the status bar, and told
@@ -101,22 +99,23 @@ void Form1StatusPreviewTest::thePreviewSharesTheCameraWithTheShots() {
 void Form1StatusPreviewTest::theStatusBarTellsHowPublishingStands() {
   const QString target = env_->root() + "/www/";
   settings::SaveSetting(Key::PublishTo, QUrl::fromLocalFile(target).toString());
-  const QLabel* status = Control<QLabel>(*form_, "PublishStatus");
+  const QLabel* status = Control<QLabel>(loaded_->form, "PublishStatus");
   QCOMPARE(status->text(), QString());
   testShot();
   const QRegularExpression failing("^Publishing: 1 waiting, server not reachable since \\d\\d:\\d\\d \\(next try in 0:0[0-5]\\)$");
   QVERIFY2(QTest::qWaitFor([&] { return failing.match(status->text()).hasMatch(); }, 30000), qPrintable(status->text()));
-  QTRY_COMPARE_WITH_TIMEOUT(messages_->shown.size(), 1, 10000);
-  QVERIFY2(messages_->shown[0].text.startsWith("Publishing failed: server not reachable."), qPrintable(messages_->shown[0].text));
-  QCOMPARE(messages_->shown[0].icon, UserMessages::Icon::Warning);
-  QVERIFY(messages_->shown[0].details.contains(target));
+  QTRY_COMPARE_WITH_TIMEOUT(loaded_->boxes.shown.size(), 1, 10000);
+  QVERIFY2(loaded_->boxes.shown[0].text.startsWith("Publishing failed: server not reachable."),
+           qPrintable(loaded_->boxes.shown[0].text));
+  QCOMPARE(loaded_->boxes.shown[0].icon, UserMessages::Icon::Warning);
+  QVERIFY(loaded_->boxes.shown[0].details.contains(target));
 
   QVERIFY(QDir().mkpath(target));
   QVERIFY2(QTest::qWaitFor([&] { return status->text().startsWith("Published "); }, 60000), qPrintable(status->text()));
   QVERIFY(QRegularExpression("^Published \\d\\d:\\d\\d:\\d\\d$").match(status->text()).hasMatch());
   QCOMPARE(QDir(target).entryList(QDir::Files), QDir(folder_).entryList(QDir::Files));
-  QTRY_COMPARE(messages_->shown.size(), 2);
-  QCOMPARE(messages_->shown[1].text, "Publishing to " + QUrl::fromLocalFile(target).toString() + " works again.");
+  QTRY_COMPARE(loaded_->boxes.shown.size(), 2);
+  QCOMPARE(loaded_->boxes.shown[1].text, "Publishing to " + QUrl::fromLocalFile(target).toString() + " works again.");
 }
 
 QTEST_MAIN(Form1StatusPreviewTest)
