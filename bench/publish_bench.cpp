@@ -276,7 +276,12 @@ bool Bench(const QUrl& server, const QString& folder, const QStringList& shots, 
   const QString journal = work + QStringLiteral("/publish-queue-") + scheme;
   {
     PublishQueue queue(journal);
-    for (const QString& shot : shots) queue.add({PublishQueue::Kind::Shot, shot});
+    for (const QString& shot : shots) {
+      if (const QString trouble = queue.add({PublishQueue::Kind::Shot, shot}); !trouble.isEmpty()) {
+        std::fprintf(stderr, "cannot queue %s: %s\n", qPrintable(shot), qPrintable(trouble));
+        return false;
+      }
+    }
   }
   const Figures ours = Measure(RUSAGE_SELF, [&] { return PublishBacklog(journal); });
   complete &= Report("Tarnwick's publisher", ours, folder, shots, shotBytes);

@@ -20,13 +20,14 @@ if [[ ! -d /run/sshd ]]; then
 fi
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/publish-bench.XXXXXX")")
-servers=()
+# The servers and the bench, whichever still run, end on the way out.
 stop() {
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  kill $(jobs -p) 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap stop EXIT
+trap 'exit 1' INT TERM HUP
 
 free_port() {
   /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -63,13 +64,11 @@ PidFile none
 Subsystem sftp internal-sftp
 EOF
 timeout "$guard" /usr/sbin/sshd -D -e -f "$work/sshd_config" 2> "$work/sftp.log" &
-servers+=($!)
 
 ftp_port=$(free_port)
 password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 timeout "$guard" /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -w -d "$work/ftp" \
   -u bench -P "$password" 2> "$work/ftp.log" &
-servers+=($!)
 
 wait_for "$sftp_port" sftp
 wait_for "$ftp_port" ftp
@@ -77,5 +76,6 @@ wait_for "$ftp_port" ftp
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 HOME="$work/home" TMPDIR="$work" "$bench" "$shots" \
   "sftp://$(id -un)@127.0.0.1:$sftp_port$work/sftp/" "$work/sftp" \
-  "ftp://bench:$password@127.0.0.1:$ftp_port/" "$work/ftp"
+  "ftp://bench:$password@127.0.0.1:$ftp_port/" "$work/ftp" &
+wait $!
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
