@@ -12,7 +12,7 @@ packages=(
   # tests of the whole program: private X server, window manager, tray host, clicks
   xvfb xauth openbox trayer xdotool x11-utils libglib2.0-bin
   # benchmarks and checks
-  gstreamer1.0-tools ffmpeg imagemagick
+  gstreamer1.0-tools ffmpeg imagemagick curl python3-pyftpdlib
   # reading the text of windows in tests of the whole program
   tesseract-ocr tesseract-ocr-eng
   # the package (cpack's dependency list) and the checks of what is installed
