@@ -49,11 +49,11 @@ class Ftp : public Destination {
   QString url() const override { return server_.url(); }
   QString folder() const override { return server_.folder(); }
   std::optional<QStringList> written() const override { return server_.uploads(); }
-  // The server takes anonymous logins only.
-  QString refusedUrl() const override { return QString(server_.url()).replace("anonymous@", "cam@"); }
+  // With another password than the server's.
+  QString refusedUrl() const override { return server_.url(); }
 
  private:
-  FtpServer server_{FtpServer::Security::Plain};
+  FtpServer server_{FtpServer::Security::Plain, "cam", "pa55 word"};
 };
 
 class WebDav : public Destination {
