@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "core/settings.h"
 #include "publish/publisher.h"
 #include "support/ftp_server.h"
+#include "support/sftp_server.h"
 #include "support/test_env.h"
 #include "support/webdav_server.h"
 
@@ -25,8 +27,6 @@ class Destination {
   // Every file written to it, by the name it was written under, oldest first; nothing when
   // it keeps no log.
   virtual std::optional<QStringList> written() const = 0;
-  // A URL that logs in with an account it refuses; "" when it has no logins.
-  virtual QString refusedUrl() const = 0;
 };
 
 class LocalFolder : public Destination {
@@ -36,7 +36,6 @@ class LocalFolder : public Destination {
   QString url() const override { return QUrl::fromLocalFile(folder()).toString(); }
   QString folder() const override { return root_.filePath("published") + '/'; }
   std::optional<QStringList> written() const override { return std::nullopt; }
-  QString refusedUrl() const override { return {}; }
 
  private:
   QTemporaryDir root_;
@@ -44,16 +43,32 @@ class LocalFolder : public Destination {
 
 class Ftp : public Destination {
  public:
+  explicit Ftp(FtpServer::Security security) : server_(security, "cam", "pa55 word") {
+    // Its certificate is signed by an authority of the test's own.
+    if (security == FtpServer::Security::Tls) qputenv("SSL_CERT_FILE", QFile::encodeName(server_.authority()));
+  }
+  ~Ftp() override { qunsetenv("SSL_CERT_FILE"); }
   QString up() override { return server_.start(); }
   void down() override { server_.stop(); }
   QString url() const override { return server_.url(); }
   QString folder() const override { return server_.folder(); }
   std::optional<QStringList> written() const override { return server_.uploads(); }
-  // With another password than the server's.
-  QString refusedUrl() const override { return server_.url(); }
 
  private:
-  FtpServer server_{FtpServer::Security::Plain, "cam", "pa55 word"};
+  FtpServer server_;
+};
+
+class Sftp : public Destination {
+ public:
+  Sftp() { server_.trust(); }
+  QString up() override { return server_.start(); }
+  void down() override { server_.stop(); }
+  QString url() const override { return server_.url(); }
+  QString folder() const override { return server_.folder(); }
+  std::optional<QStringList> written() const override { return std::nullopt; }
+
+ private:
+  SftpServer server_;
 };
 
 class WebDav : public Destination {
@@ -69,8 +84,6 @@ class WebDav : public Destination {
     }
     return names;
   }
-  // With another password in the password file.
-  QString refusedUrl() const override { return server_.url(); }
 
  private:
   WebDavServer server_{"cam", "pa55 word"};
@@ -92,12 +105,12 @@ class PublishOutagesTest : public QObject {
   void aRefusedLoginIsToldOnceAndTriedEverMoreSlowly();
 
  private:
-  void addKinds(bool withLogins);
   void writePassword(const QByteArray& password);
   static QString missing(const QString& kind);
   static std::unique_ptr<Destination> make(const QString& kind);
   std::unique_ptr<Publisher> startPublisher(std::chrono::milliseconds firstRetry);
   QString shot(int index);
+  QByteArray onServer(const QString& name) const;
   QStringList onServer() const { return QDir(destination_->folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
   QList<PublishState> failures() const;
 
@@ -130,21 +143,17 @@ void PublishOutagesTest::cleanup() {
   env_.reset();
 }
 
-void PublishOutagesTest::addKinds(bool withLogins) {
-  QTest::addColumn<QString>("kind");
-  if (!withLogins) QTest::newRow("folder") << "folder";
-  QTest::newRow("ftp") << "ftp";
-  QTest::newRow("webdav") << "webdav";
-}
-
 QString PublishOutagesTest::missing(const QString& kind) {
-  if (kind == "ftp") return FtpServer::missing();
+  if (kind.startsWith("ftp")) return FtpServer::missing();
+  if (kind == "sftp") return SftpServer::missing();
   if (kind == "webdav") return WebDavServer::missing();
   return {};
 }
 
 std::unique_ptr<Destination> PublishOutagesTest::make(const QString& kind) {
-  if (kind == "ftp") return std::make_unique<Ftp>();
+  if (kind == "ftp") return std::make_unique<Ftp>(FtpServer::Security::Plain);
+  if (kind == "ftps") return std::make_unique<Ftp>(FtpServer::Security::Tls);
+  if (kind == "sftp") return std::make_unique<Sftp>();
   if (kind == "webdav") return std::make_unique<WebDav>();
   return std::make_unique<LocalFolder>();
 }
@@ -166,6 +175,11 @@ QString PublishOutagesTest::shot(int index) {
   return path;
 }
 
+QByteArray PublishOutagesTest::onServer(const QString& name) const {
+  QFile file(destination_->folder() + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QList<PublishState> PublishOutagesTest::failures() const {
   QList<PublishState> failing;
   for (const QList<QVariant>& arguments : *states_) {
@@ -176,7 +190,10 @@ QList<PublishState> PublishOutagesTest::failures() const {
   return failing;
 }
 
-void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards_data() { addKinds(false); }
+void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"folder", "ftp", "ftps", "sftp", "webdav"}) QTest::newRow(kind) << QString(kind);
+}
 
 void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards() {
   QFETCH(QString, kind);
@@ -197,11 +214,7 @@ void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards() 
   QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
   QTRY_COMPARE_WITH_TIMEOUT(onServer(), expected, 60000);
   QTRY_COMPARE_WITH_TIMEOUT(states_->last().value(0).value<PublishState>().waiting, 0, 30000);
-  for (int i = 1; i <= 4; ++i) {
-    QFile file(destination_->folder() + expected[i - 1]);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray(300000, char('a' + i)));
-  }
+  for (int i = 1; i <= 4; ++i) QCOMPARE(onServer(expected[i - 1]), QByteArray(300000, char('a' + i)));
   // Each was written once, under its hidden name, oldest first.
   if (destination_->written()) {
     QStringList hidden;
@@ -213,16 +226,35 @@ void PublishOutagesTest::aDestinationDownForAWhileGetsEveryShotOnceAfterwards() 
   QVERIFY2(told_->value(1).value(0).toString().contains("works again"), qPrintable(told_->value(1).value(0).toString()));
 }
 
-void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly_data() { addKinds(true); }
+void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("refusal");  // what is wrong: "password", "key" or "host key"
+  QTest::addColumn<QString>("failure");  // as the status names it
+  QTest::newRow("ftp, password") << "ftp" << "password" << "login refused";
+  QTest::newRow("ftps, password") << "ftps" << "password" << "login refused";
+  QTest::newRow("webdav, password") << "webdav" << "password" << "login refused";
+  QTest::newRow("sftp, key") << "sftp" << "key" << "login refused";
+  QTest::newRow("sftp, host key") << "sftp" << "host key" << "transfer failed";
+}
 
 void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly() {
   QFETCH(QString, kind);
+  QFETCH(QString, refusal);
+  QFETCH(QString, failure);
   if (const QString trouble = missing(kind); !trouble.isEmpty()) QSKIP(qPrintable(trouble));
   destination_ = make(kind);
   const QString trouble = destination_->up();
   QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
-  writePassword("wrong pa55");
-  settings::SaveSetting(Key::PublishTo, destination_->refusedUrl());
+  settings::SaveSetting(Key::PublishTo, destination_->url());
+  if (refusal == "password") {
+    writePassword("wrong pa55");
+  } else if (refusal == "key") {
+    const QString key = env_->root() + "/unknown_key";
+    QCOMPARE(QProcess::execute("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", key}), 0);
+    settings::SaveSetting(Key::PublishKeyFile, key);
+  } else {
+    QVERIFY(QFile::remove(env_->home() + "/.ssh/known_hosts"));
+  }
   const std::unique_ptr<Publisher> publisher = startPublisher(std::chrono::milliseconds(500));
   publisher->publish(shot(1), {});
   publisher->publish(shot(2), {});
@@ -235,7 +267,7 @@ void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly() {
     const qint64 after = failing[i - 1].nextTry.msecsTo(failing[i].nextTry);
     QVERIFY2(after > before, qPrintable(QString("try %1: %2 ms, then %3 ms").arg(i).arg(before).arg(after)));
   }
-  QCOMPARE(failing.last().failure, QString("login refused"));
+  QCOMPARE(failing.last().failure, failure);
   QCOMPARE(failing.last().waiting, 2);
   QCOMPARE(told_->size(), 1);
   const QString details = told_->value(0).value(1).toString();
