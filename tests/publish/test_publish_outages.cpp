@@ -8,6 +8,7 @@
 #include "publish/publisher.h"
 #include "support/ftp_server.h"
 #include "support/sftp_server.h"
+#include "support/tcp_relay.h"
 #include "support/test_env.h"
 #include "support/webdav_server.h"
 
@@ -24,9 +25,13 @@ class Destination {
   virtual void down() = 0;
   virtual QString url() const = 0;
   virtual QString folder() const = 0;
-  // Every file written to it, by the name it was written under, oldest first; nothing when
-  // it keeps no log.
+  // Every file written to it completely, by the name it was written under, oldest first;
+  // nothing when it keeps no log.
   virtual std::optional<QStringList> written() const = 0;
+  // From the next up() on, the first file stops arriving after `bytes` (0: never), so that
+  // down() cuts it mid-file; holding() says when it has come that far. Network kinds only.
+  virtual void holdAfter(qint64) { qFatal("a folder has no connection to cut"); }
+  virtual bool holding() const { return false; }
 };
 
 class LocalFolder : public Destination {
@@ -53,37 +58,72 @@ class Ftp : public Destination {
   QString url() const override { return server_.url(); }
   QString folder() const override { return server_.folder(); }
   std::optional<QStringList> written() const override { return server_.uploads(); }
+  void holdAfter(qint64 bytes) override { server_.holdAfter(bytes); }
+  bool holding() const override { return server_.holding(); }
 
  private:
   FtpServer server_;
 };
 
-class Sftp : public Destination {
+// Reached through a relay, which can hold a file mid-way; both go down and up together.
+class Relayed : public Destination {
  public:
-  Sftp() { server_.trust(); }
-  QString up() override { return server_.start(); }
-  void down() override { server_.stop(); }
-  QString url() const override { return server_.url(); }
+  QString up() override {
+    const QString trouble = serverUp();
+    return trouble.isEmpty() ? relay_.start(serverPort()) : trouble;
+  }
+  void down() override {
+    relay_.stop();
+    serverDown();
+  }
+  void holdAfter(qint64 bytes) override { relay_.holdAfter(bytes); }
+  bool holding() const override { return relay_.holding(); }
+
+ protected:
+  virtual QString serverUp() = 0;
+  virtual void serverDown() = 0;
+  virtual quint16 serverPort() const = 0;
+  quint16 relayPort() const { return relay_.port(); }
+
+ private:
+  TcpRelay relay_;
+};
+
+class Sftp : public Relayed {
+ public:
+  Sftp() { server_.trust(relayPort()); }
+  QString url() const override { return server_.url(relayPort()); }
   QString folder() const override { return server_.folder(); }
   std::optional<QStringList> written() const override { return std::nullopt; }
+
+ protected:
+  QString serverUp() override { return server_.start(); }
+  void serverDown() override { server_.stop(); }
+  quint16 serverPort() const override { return server_.port(); }
 
  private:
   SftpServer server_;
 };
 
-class WebDav : public Destination {
+class WebDav : public Relayed {
  public:
-  QString up() override { return server_.start(); }
-  void down() override { server_.stop(); }
-  QString url() const override { return server_.url(); }
+  QString url() const override { return server_.url(relayPort()); }
   QString folder() const override { return server_.folder(); }
   std::optional<QStringList> written() const override {
     QStringList names;
     for (const QString& line : server_.requests()) {
-      if (line.startsWith("PUT ")) names << QUrl::fromPercentEncoding(line.section(' ', 1, 1).mid(1).toUtf8());
+      // "PUT /.a.JPG.part 201": a PUT that was cut is not a file written.
+      if (line.startsWith("PUT ") && line.section(' ', 2, 2).startsWith('2')) {
+        names << QUrl::fromPercentEncoding(line.section(' ', 1, 1).mid(1).toUtf8());
+      }
     }
     return names;
   }
+
+ protected:
+  QString serverUp() override { return server_.start(); }
+  void serverDown() override { server_.stop(); }
+  quint16 serverPort() const override { return server_.port(); }
 
  private:
   WebDavServer server_{"cam", "pa55 word"};
@@ -103,13 +143,15 @@ class PublishOutagesTest : public QObject {
   void aDestinationDownForAWhileGetsEveryShotOnceAfterwards();
   void aRefusedLoginIsToldOnceAndTriedEverMoreSlowly_data();
   void aRefusedLoginIsToldOnceAndTriedEverMoreSlowly();
+  void aConnectionCutMidFileLeavesNoFileUnderTheFinalName_data();
+  void aConnectionCutMidFileLeavesNoFileUnderTheFinalName();
 
  private:
   void writePassword(const QByteArray& password);
   static QString missing(const QString& kind);
   static std::unique_ptr<Destination> make(const QString& kind);
   std::unique_ptr<Publisher> startPublisher(std::chrono::milliseconds firstRetry);
-  QString shot(int index);
+  QString shot(int index, qsizetype size = 300000);
   QByteArray onServer(const QString& name) const;
   QStringList onServer() const { return QDir(destination_->folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
   QList<PublishState> failures() const;
@@ -167,11 +209,11 @@ std::unique_ptr<Publisher> PublishOutagesTest::startPublisher(std::chrono::milli
   return publisher;
 }
 
-QString PublishOutagesTest::shot(int index) {
+QString PublishOutagesTest::shot(int index, qsizetype size) {
   const QString path = env_->root() + QString("/shots/SS 2026-12-12 16-%1-00.JPG").arg(index, 2, 10, QLatin1Char('0'));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-  file.write(QByteArray(300000, char('a' + index)));
+  file.write(QByteArray(size, char('a' + index)));
   return path;
 }
 
@@ -273,6 +315,42 @@ void PublishOutagesTest::aRefusedLoginIsToldOnceAndTriedEverMoreSlowly() {
   const QString details = told_->value(0).value(1).toString();
   QVERIFY2(!details.contains("wrong pa55"), qPrintable(details));
   QCOMPARE(onServer(), QStringList());
+}
+
+void PublishOutagesTest::aConnectionCutMidFileLeavesNoFileUnderTheFinalName_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"ftp", "ftps", "sftp", "webdav"}) QTest::newRow(kind) << QString(kind);
+}
+
+void PublishOutagesTest::aConnectionCutMidFileLeavesNoFileUnderTheFinalName() {
+  QFETCH(QString, kind);
+  if (const QString trouble = missing(kind); !trouble.isEmpty()) QSKIP(qPrintable(trouble));
+  destination_ = make(kind);
+  settings::SaveSetting(Key::PublishTo, destination_->url());
+  settings::SaveSetting(Key::PublishWhat, "Both");
+  // The first 1 MB of the 4 MB shot arrives, then nothing more until the connection is cut.
+  destination_->holdAfter(1 << 20);
+  QString trouble = destination_->up();
+  QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+  const std::unique_ptr<Publisher> publisher = startPublisher(std::chrono::milliseconds(200));
+  const QString path = shot(1, 4 << 20);
+  const QString name = QFileInfo(path).fileName();
+  publisher->publish(path, {});
+  QTRY_VERIFY_WITH_TIMEOUT(destination_->holding(), 60000);
+  destination_->down();
+  QTRY_VERIFY_WITH_TIMEOUT(!failures().isEmpty(), 60000);
+  QVERIFY2(!onServer().contains(name) && !onServer().contains("latest.jpg"), qPrintable(onServer().join(", ")));
+  // Back, it gets the whole shot under both names.
+  destination_->holdAfter(0);
+  trouble = destination_->up();
+  QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+  QTRY_COMPARE_WITH_TIMEOUT(onServer(), (QStringList{name, "latest.jpg"}), 60000);
+  QCOMPARE(onServer(name), QByteArray(4 << 20, 'b'));
+  QCOMPARE(onServer("latest.jpg"), QByteArray(4 << 20, 'b'));
+  // Each was written completely once.
+  if (destination_->written()) {
+    QTRY_COMPARE_WITH_TIMEOUT(*destination_->written(), (QStringList{'.' + name + ".part", ".latest.jpg.part"}), 30000);
+  }
 }
 
 QTEST_GUILESS_MAIN(PublishOutagesTest)
