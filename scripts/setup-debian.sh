@@ -18,7 +18,8 @@ packages=(
   # the package (cpack's dependency list) and the checks of what is installed
   dpkg-dev file desktop-file-utils appstream man-db groff-base lintian
   # servers that the tests of publishing start on 127.0.0.1: WebDAV, SFTP, FTP
-  lighttpd lighttpd-mod-webdav openssh-server openssh-client vsftpd
+  lighttpd lighttpd-mod-webdav openssh-server openssh-client
+  python3-pyftpdlib python3-openssl openssl
   # a dark desktop theme for the test of the window's colours
   qt6-gtk-platformtheme
 )

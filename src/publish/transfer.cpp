@@ -13,6 +13,8 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,8 @@ using Failure = std::optional<TransferFailure>;
 // this long, has failed the transfer.
 constexpr long kConnectSeconds = 20;
 constexpr long kStalledSeconds = 30;
+// How long a closing FTPS connection waits for the server to close its side.
+constexpr int kLingerMilliseconds = 5000;
 
 QString TemporaryName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".part"); }
 
@@ -86,6 +90,28 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// A TLS 1.3 server sends session tickets after the handshake, also on an FTPS data connection
+// that we only write to. Closed with them unread, the connection is reset, and the server
+// loses what it has not read yet of the upload, takes the rest for the whole file and
+// answers 226. So the connection is shut for writing and read to its end first, until the
+// server has closed it too.
+int OnCloseSocket(void* stop, curl_socket_t socket) {
+  ::shutdown(socket, SHUT_WR);
+  char unread[4096];
+  for (int waited = 0; waited < kLingerMilliseconds && !static_cast<const std::atomic<bool>*>(stop)->load();) {
+    pollfd readable{socket, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, 100);
+    if (ready == 0) waited += 100;
+    if (ready <= 0) {
+      if (ready < 0 && errno != EINTR) break;
+      continue;
+    }
+    const ssize_t got = ::recv(socket, unread, sizeof unread, 0);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
+  }
+  return ::close(socket);
 }
 
 // Only hosts in known_hosts with the same key; the reason names the key's fingerprint as
@@ -158,7 +184,11 @@ class Request {
     password_ = credentials.password;
     if (!user_.isEmpty()) curl_easy_setopt(easy, CURLOPT_USERNAME, user_.constData());
     if (!password_.isEmpty()) curl_easy_setopt(easy, CURLOPT_PASSWORD, password_.constData());
-    if (folder.scheme() == QLatin1String("ftps")) curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (folder.scheme() == QLatin1String("ftps")) {
+      curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+      curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+      curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &stop);
+    }
     // The authorities to trust instead of the system's, the way OpenSSL's tools take them.
     authorities_ = qgetenv("SSL_CERT_FILE");
     if (!authorities_.isEmpty()) curl_easy_setopt(easy, CURLOPT_CAINFO, authorities_.constData());

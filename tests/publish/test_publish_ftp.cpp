@@ -10,19 +10,20 @@
 
 using settings::Key;
 
-// Publishing over FTP and FTPS (explicit TLS) to vsftpd, which the test runs on 127.0.0.1.
+// Publishing over FTP and FTPS (explicit TLS) to pyftpdlib, which the test runs on 127.0.0.1.
 class PublishFtpTest : public QObject {
   Q_OBJECT
 
  private slots:
   void init();
   void cleanup();
+  void everyShotArrivesAndTheLatestIsReplaced_data();
   void everyShotArrivesAndTheLatestIsReplaced();
   // Over explicit TLS, with a certificate that no authority the system trusts signed.
   void aCertificateThatIsNotTrustedIsRefused();
 
  private:
-  void startServer(FtpServer::Security security);
+  void startServer(FtpServer::Security security, const QByteArray& user = {}, const QByteArray& password = {});
   QString shot(int index);
   QStringList onServer() const { return QDir(server_->folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -37,12 +38,13 @@ void PublishFtpTest::init() {
 }
 
 void PublishFtpTest::cleanup() {
+  qunsetenv("SSL_CERT_FILE");
   server_.reset();
   env_.reset();
 }
 
-void PublishFtpTest::startServer(FtpServer::Security security) {
-  server_ = std::make_unique<FtpServer>(security);
+void PublishFtpTest::startServer(FtpServer::Security security, const QByteArray& user, const QByteArray& password) {
+  server_ = std::make_unique<FtpServer>(security, user, password);
   const QString trouble = server_->start();
   QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
   settings::SaveSetting(Key::PublishTo, server_->url());
@@ -56,8 +58,27 @@ QString PublishFtpTest::shot(int index) {
   return path;
 }
 
+void PublishFtpTest::everyShotArrivesAndTheLatestIsReplaced_data() {
+  QTest::addColumn<bool>("tls");
+  QTest::addColumn<QByteArray>("user");  // empty: anonymous
+  QTest::newRow("ftp, anonymous") << false << QByteArray();
+  QTest::newRow("ftps, password") << true << QByteArray("cam");
+}
+
 void PublishFtpTest::everyShotArrivesAndTheLatestIsReplaced() {
-  startServer(FtpServer::Security::Plain);
+  QFETCH(bool, tls);
+  QFETCH(QByteArray, user);
+  startServer(tls ? FtpServer::Security::Tls : FtpServer::Security::Plain, user, "pa55 word");
+  if (tls) qputenv("SSL_CERT_FILE", QFile::encodeName(server_->authority()));
+  if (!user.isEmpty()) {
+    const QString path = env_->root() + "/password";
+    QFile password(path);
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("pa55 word\n");
+    password.close();
+    QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    settings::SaveSetting(Key::PublishPasswordFile, path);
+  }
   settings::SaveSetting(Key::PublishWhat, "Both");
   Publisher publisher({});
   QSignalSpy told(&publisher, &Publisher::told);

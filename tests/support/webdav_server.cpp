@@ -1,13 +1,9 @@
 #include "support/webdav_server.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace {
 
@@ -34,9 +30,7 @@ WebDavServer::WebDavServer(const QByteArray& user, const QByteArray& password) :
   QDir(root_.path()).mkpath(QStringLiteral("files"));
   Write(root_.filePath(QStringLiteral("users")), user + ':' + password + '\n');
   // A port that is free now; kept for every start, so that a restart is the same server.
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  port_ = probe.serverPort();
+  port_ = ServerProcess::FreePort();
   const QByteArray config =
       "server.document-root = \"" + QFile::encodeName(folder()) + "\"\n"
       "server.bind = \"127.0.0.1\"\n"
@@ -53,44 +47,22 @@ WebDavServer::WebDavServer(const QByteArray& user, const QByteArray& password) :
   Write(root_.filePath(QStringLiteral("lighttpd.conf")), config);
 }
 
-WebDavServer::~WebDavServer() { stop(); }
-
 QString WebDavServer::start() {
-  stop();
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // timeout ends the server after five minutes even when the test dies, and passes our
-  // SIGTERM on to it.
-  process_->start(QStringLiteral("timeout"), {QStringLiteral("300"), QStringLiteral("lighttpd"), QStringLiteral("-D"),
-                                              QStringLiteral("-f"), root_.filePath(QStringLiteral("lighttpd.conf"))});
-  if (!process_->waitForStarted()) return QStringLiteral("timeout could not start: ") + process_->errorString();
-  const QDeadlineTimer deadline(20000);
-  while (!deadline.hasExpired()) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port_);
-    if (socket.waitForConnected(1000)) return {};
-    if (process_->state() == QProcess::NotRunning) break;
-    QThread::msleep(50);
-  }
+  // timeout ends the server after five minutes even when the test dies.
+  const QString trouble = process_.start(QStringLiteral("timeout"),
+                                         {QStringLiteral("300"), QStringLiteral("lighttpd"), QStringLiteral("-D"),
+                                          QStringLiteral("-f"), root_.filePath(QStringLiteral("lighttpd.conf"))},
+                                         port_);
+  if (trouble.isEmpty()) return {};
   QFile log(root_.filePath(QStringLiteral("error.log")));
   log.open(QIODevice::ReadOnly);
-  return QStringLiteral("lighttpd did not answer on port %1: %2").arg(port_).arg(QString::fromLocal8Bit(log.readAll()));
-}
-
-void WebDavServer::stop() {
-  if (!process_) return;
-  process_->terminate();
-  if (!process_->waitForFinished(10000)) {
-    process_->kill();
-    process_->waitForFinished();
-  }
-  process_.reset();
+  return trouble + QLatin1Char(' ') + QString::fromLocal8Bit(log.readAll());
 }
 
 QString WebDavServer::folder() const { return root_.filePath(QStringLiteral("files")) + QLatin1Char('/'); }
 
-QString WebDavServer::url() const {
-  return QStringLiteral("http://%1@127.0.0.1:%2/").arg(QString::fromUtf8(user_)).arg(port_);
+QString WebDavServer::url(quint16 port) const {
+  return QStringLiteral("http://%1@127.0.0.1:%2/").arg(QString::fromUtf8(user_)).arg(port ? port : port_);
 }
 
 QStringList WebDavServer::requests() const {
