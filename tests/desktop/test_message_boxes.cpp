@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "core/user_messages.h"
+#include "desktop/message_boxes.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ void CloseAll() {
 
 }  // namespace
 
-class UserMessagesTest : public QObject {
+class MessageBoxesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { InstallMessageBoxes(); }
   void init() { CloseAll(); }
   void cleanup() { CloseAll(); }
   void oneBoxPerKindWhateverItsDetails();
@@ -35,7 +37,7 @@ class UserMessagesTest : public QObject {
 };
 
 // A folder that takes no file fails at every shot, each time with another file name.
-void UserMessagesTest::oneBoxPerKindWhateverItsDetails() {
+void MessageBoxesTest::oneBoxPerKindWhateverItsDetails() {
   const QString text = "Cannot save the image. GDI+ Error:2\r\nin SaveAll at line 112";
   userMessages().errorBox(text, "\r\noutfile: /shots/SS 1.JPG");
   userMessages().errorBox(text, "\r\noutfile: /shots/SS 2.JPG");
@@ -50,7 +52,7 @@ void UserMessagesTest::oneBoxPerKindWhateverItsDetails() {
                                "Folder does not exist|/media/usb/a/"}));
 }
 
-void UserMessagesTest::aClosedKindShowsAgain() {
+void MessageBoxesTest::aClosedKindShowsAgain() {
   userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning, "first");
   QCOMPARE(OpenBoxes().size(), 1);
   CloseAll();
@@ -60,12 +62,12 @@ void UserMessagesTest::aClosedKindShowsAgain() {
   QCOMPARE(boxes.first()->informativeText(), "second");
 }
 
-void UserMessagesTest::otherKindsShowBesideIt() {
+void MessageBoxesTest::otherKindsShowBesideIt() {
   userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning, "off");
   userMessages().errorBox("Error taking screenshot.", {});
   userMessages().message("Folder does not exist", UserMessages::Icon::None, {});
   QCOMPARE(OpenBoxes().size(), 3);
 }
 
-QTEST_MAIN(UserMessagesTest)
-#include "test_user_messages.moc"
+QTEST_MAIN(MessageBoxesTest)
+#include "test_message_boxes.moc"
