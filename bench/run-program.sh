@@ -14,7 +14,7 @@ seconds=$((minutes * 60))
 tarnwick="$build/src/tarnwick"
 empty="$build/bench/empty_window"
 for binary in "$tarnwick" "$empty"; do
-  [[ -x "$binary" ]] || { echo "missing $binary: build first" >&2; exit 1; }
+  [[ -x "$binary" ]] || { echo "missing $binary: build first, with -DTARNWICK_BENCHMARKS=ON" >&2; exit 1; }
 done
 
 work=$(mktemp -d)

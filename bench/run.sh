@@ -8,7 +8,7 @@ set -eu
 [ $# -ge 1 ] || { echo "usage: bench/run.sh shot|camera|stall|timelapse|retention|soak|publish [build folder] [shots]" >&2; exit 2; }
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${2:-"$source_dir/build-bench"}
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BENCHMARKS=ON >/dev/null
 cmake --build "$build_dir" --target "$1_bench"
 if [ "$1" = retention ]; then
   "$build_dir/bench/retention_bench" "$build_dir/retention-bench"

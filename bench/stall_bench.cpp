@@ -56,7 +56,7 @@ double LongestStall(CaptureEngine& engine, const int& shotsFinished) {
   done.start(50);
   QTimer::singleShot(60s, &loop, &QEventLoop::quit);
   loop.exec();
-  engine.PushButton4_Click();
+  engine.toggleCapture();
   return longest;
 }
 

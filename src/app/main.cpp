@@ -18,6 +18,7 @@
 #include "core/product.h"
 #include "core/profile.h"
 #include "core/settings.h"
+#include "desktop/message_boxes.h"
 #include "timelapse/timelapse_command.h"
 
 namespace {
@@ -46,6 +47,7 @@ int RunWindow(int argc, char* argv[]) {
     return 0;
   }
   QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+  InstallMessageBoxes();
   // The windows match the menu entry (on Wayland, the app id).
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // Only closing the main window ends the program, not closing a box while it is in the tray.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/routines.h"
+#include "desktop/window_routines.h"
 #include "schedule/capture_engine.h"
 #include "schedule/intervals.h"
 
@@ -25,9 +26,13 @@ ScheduleBinding::ScheduleBinding(const ScheduleControls& controls, CaptureEngine
     controls_.lblHeight->setText(height);
     controls_.lblWidth->setText(width);
   });
-  connect(controls_.PushButton4, &QPushButton::clicked, &engine_, &CaptureEngine::PushButton4_Click);
-  connect(controls_.PushButton2, &QPushButton::clicked, &engine_, &CaptureEngine::PushButton2_Click);
+  connect(controls_.PushButton4, &QPushButton::clicked, this, &ScheduleBinding::PushButton4_Click);
+  connect(controls_.PushButton2, &QPushButton::clicked, this, &ScheduleBinding::PushButton2_Click);
 }
+
+void ScheduleBinding::PushButton4_Click() { engine_.toggleCapture(); }
+
+void ScheduleBinding::PushButton2_Click() { engine_.takeTestShot(); }
 
 void ScheduleBinding::fillIntervalList() {
   QTreeWidget* list = controls_.ListView2;
@@ -48,7 +53,7 @@ void ScheduleBinding::onSelectionChanged() {
     list->setCurrentItem(list->topLevelItem(engine_.intervalRow()));
     return;
   }
-  clickSelectedRow();
+  ListView2_Click();
   // A mouse press changes the row before it reports itself: that press has had its click.
   // The mark lasts only for the event being handled.
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return;
@@ -58,11 +63,11 @@ void ScheduleBinding::onSelectionChanged() {
 
 void ScheduleBinding::onPressed() {
   // A press on the row already selected changes no selection, yet it is a click too.
-  if (!std::exchange(pressHandled_, false)) clickSelectedRow();
+  if (!std::exchange(pressHandled_, false)) ListView2_Click();
 }
 
-void ScheduleBinding::clickSelectedRow() {
+void ScheduleBinding::ListView2_Click() {
   const QList<QTreeWidgetItem*> selected = controls_.ListView2->selectedItems();
   if (selected.isEmpty()) return;
-  engine_.ListView2_Click(controls_.ListView2->indexOfTopLevelItem(selected.first()));
+  engine_.selectInterval(controls_.ListView2->indexOfTopLevelItem(selected.first()));
 }

@@ -20,8 +20,8 @@ struct ScheduleControls {
   QLabel* lblWidth;
 };
 
-// Binds the controls to the capture engine: the engine's state shows in them, and their
-// clicks go to the engine.
+// Binds the controls to the capture engine: the engine's state shows in them, and the main
+// window's handlers of their clicks hand them to the engine.
 class ScheduleBinding : public QObject {
   Q_OBJECT
 
@@ -32,9 +32,11 @@ class ScheduleBinding : public QObject {
   void fillIntervalList();
 
  private:
+  void PushButton4_Click();
+  void PushButton2_Click();
+  void ListView2_Click();
   void onSelectionChanged();
   void onPressed();
-  void clickSelectedRow();
 
   ScheduleControls controls_;
   CaptureEngine& engine_;

@@ -66,7 +66,7 @@ void CameraMenu::rebuild() {
   address->setActionGroup(choices_);
   connect(address, &QAction::triggered, this, &CameraMenu::askForAddress);
   // The cameras take the letters the fixed entries leave.
-  AssignMnemonics(this);
+  AssignMnemonics(actions());
 }
 
 QAction* CameraMenu::addChoice(const QString& text, const QString& camera, bool checked) {

@@ -1,7 +1,7 @@
 #include "core/mnemonics.h"
 
 #include <QAction>
-#include <QMenu>
+#include <QList>
 #include <QSet>
 
 namespace {
@@ -38,13 +38,13 @@ QChar MnemonicOf(const QString& text) {
   return {};
 }
 
-void AssignMnemonics(QMenu* menu) {
+void AssignMnemonics(const QList<QAction*>& entries) {
   QSet<QChar> taken;
-  for (const QAction* action : menu->actions()) {
+  for (const QAction* action : entries) {
     const QChar mnemonic = MnemonicOf(action->text());
     if (!mnemonic.isNull()) taken.insert(mnemonic);
   }
-  for (QAction* action : menu->actions()) {
+  for (QAction* action : entries) {
     const QString text = action->text();
     if (action->isSeparator() || !MnemonicOf(text).isNull()) continue;
     // Letters are looked for in the text as shown, then placed in the text as written.

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
-class QMenu;
+class QAction;
 
 // Menu entries are reached with Alt and one letter: "&Options..." is Alt+O.
 
@@ -13,7 +14,7 @@ QString PlainMenuText(const QString& text);
 // The letter after the single "&" of an entry's text, upper case; a null QChar when none.
 QChar MnemonicOf(const QString& text);
 
-// Gives each entry of the menu that has no mnemonic a letter that no other entry of the menu
-// has: the first free one that starts a word, else any free letter or digit of its text. An
+// Gives each of a menu's entries that has no mnemonic a letter that no other entry of the
+// menu has: the first free one that starts a word, else any free letter or digit of its text. An
 // entry without a free letter is left as it is.
-void AssignMnemonics(QMenu* menu);
+void AssignMnemonics(const QList<QAction*>& entries);

@@ -6,11 +6,8 @@
 
 #include <functional>
 
-class QPalette;
-class QProgressBar;
-class QWidget;
-
-// Small routines that several windows share. None keeps state and none shows a message.
+// Small routines that several parts share. None keeps state, none shows a message and none
+// touches a widget (those are in desktop/window_routines.h).
 
 // The path of a standard folder of the current user, or "" when there is none.
 QString GetSpecialFolder(QStandardPaths::StandardLocation folder);
@@ -29,9 +26,6 @@ QStringList OptionalFileFolders();
 // it; "" when none does.
 QString FindOptionalFile(const QString& name, const QStringList& folders = OptionalFileFolders());
 
-// Moves the window so that it is centred on its screen; its size is unchanged.
-void CenterForm(QWidget* window);
-
 // True when the path names an existing file (or folder); "" gives false.
 bool FileExists(const QString& path);
 
@@ -41,21 +35,6 @@ void KillFile(const QString& path);
 
 // True when the path names an existing folder.
 bool IsDirectory(const QString& path);
-
-// Gives the window and its option buttons, check boxes, frames and labels the
-// button-face colour, with the button text colour for their captions.
-void ApplyButtonFaceColors(QWidget* window);
-
-// True when the palette's text is lighter than its windows (a dark desktop theme).
-bool IsDarkPalette(const QPalette& palette);
-
-// Under a light desktop palette, gives the window the design's white background and dark
-// captions. Under a dark one the window keeps the desktop's colours: white would glare
-// behind its dark fields and swallow its light texts.
-void SetWhiteBackground(QWidget* window);
-
-// Sets the bar's maximum; sets its value only when it does not exceed the maximum.
-void UpdateProgress(QProgressBar* bar, int maximum, int value);
 
 // Seconds as "hh:mm:ss" on a 24-hour clock; whole days are dropped (86400 gives 00:00:00).
 QString FormatSeconds(int seconds);

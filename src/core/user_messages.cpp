@@ -1,69 +1,32 @@
 #include "core/user_messages.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QSet>
+#include <QCoreApplication>
 #include <QThread>
 
+#include <cstdio>
 
 namespace {
 
-// Boxes only tell; none waits for its OK, so a box never holds capture. A box whose title
-// and text are already on the screen is not shown a second time.
-class MessageBoxes : public UserMessages {
+// Until the window installs its boxes (and in the modes without one), what a box would
+// tell goes to the standard error, so that nothing is lost.
+class ToStandardError : public UserMessages {
  public:
   void errorBox(const QString& text, const QString& extraLines, const QString& details) override {
-    show(QMessageBox::Warning, QStringLiteral("Application Error"), text, extraLines, details);
+    write(text + extraLines, details);
   }
-  void message(const QString& text, Icon icon, const QString& details) override {
-    show(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-         QApplication::applicationName(), text, {}, details);
-  }
-  QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override {
-    return QFileDialog::getExistingDirectory(owner, title, start);
-  }
-  QString askText(QWidget* owner, const QString& title, const QString& label,
-                  const QString& start) override {
-    bool answered = false;
-    const QString text =
-        QInputDialog::getText(owner, title, label, QLineEdit::Normal, start, &answered);
-    return answered ? text : QString();
-  }
-
-  QString chooseSaveFile(QWidget* owner, const QString& title, const QString& start,
-                         const QString& filter) override {
-    return QFileDialog::getSaveFileName(owner, title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-  }
-
-  bool askYesNo(QWidget* owner, const QString& question) override {
-    return QMessageBox::question(owner, QApplication::applicationName(), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-  }
+  void message(const QString& text, Icon, const QString& details) override { write(text, details); }
 
  private:
-  void show(QMessageBox::Icon icon, const QString& title, const QString& text,
-            const QString& extraLines, const QString& details) {
-    const QString key = title + QLatin1Char('\n') + text;
-    if (open_.contains(key)) return;
-    open_.insert(key);
-    auto* box = new QMessageBox(icon, title, text + extraLines, QMessageBox::Ok);
-    box->setInformativeText(details);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, [this, key] { open_.remove(key); });
-    box->show();
+  static void write(const QString& text, const QString& details) {
+    std::fprintf(stderr, "tarnwick: %s\n", qUtf8Printable(WithDetails(text.simplified(), details)));
   }
-
-  QSet<QString> open_;
 };
 
-MessageBoxes realBoxes;
+ToStandardError standardError;
+UserMessages* standard = &standardError;
 UserMessages* installed = nullptr;
 
-UserMessages& inUse() { return installed ? *installed : realBoxes; }
+UserMessages& inUse() { return installed ? *installed : *standard; }
 
 // Hands each box to the thread of the application object, where the boxes live.
 class ToMainThread : public UserMessages {
@@ -105,3 +68,5 @@ UserMessages& userMessages() {
 }
 
 void setUserMessages(UserMessages* messages) { installed = messages; }
+
+void setStandardUserMessages(UserMessages* messages) { standard = messages ? messages : &standardError; }

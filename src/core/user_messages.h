@@ -41,12 +41,15 @@ class UserMessages {
   virtual bool askYesNo(QWidget* owner, const QString& question);
 };
 
-// The boxes in use: real message boxes unless a test or the command line has installed
-// its own. Called from another thread than the window's, it hands each box over to the
+// The boxes in use: the standard ones unless a test or the command line has installed its
+// own. Called from another thread than the window's, it hands each box over to the
 // window's thread and returns at once.
 UserMessages& userMessages();
-// Installs `messages` (nullptr restores the real boxes). The caller keeps ownership.
+// Installs `messages` (nullptr restores the standard ones). The caller keeps ownership.
 void setUserMessages(UserMessages* messages);
+// The standard boxes: the window's message boxes once it installs them (nullptr: lines on
+// the standard error). The caller keeps ownership.
+void setStandardUserMessages(UserMessages* messages);
 
 // A message and its details as one line: "Folder does not exist (/media/usb/shots/)".
 QString WithDetails(const QString& text, const QString& details);

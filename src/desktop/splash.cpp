@@ -14,6 +14,7 @@
 #include "core/fonts.h"
 #include "core/settings.h"
 #include "core/twips.h"
+#include "desktop/window_routines.h"
 
 namespace {
 

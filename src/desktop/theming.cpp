@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include "desktop/window_routines.h"
+
 namespace {
 
 // Watches mouse entry and movement over the widgets and sets the window's cursor.

@@ -9,11 +9,12 @@
 #include "core/error_report.h"
 #include "core/fonts.h"
 #include "core/routines.h"
-#include "core/select_on_focus.h"
 #include "core/settings.h"
-#include "desktop/theming.h"
 #include "core/twips.h"
 #include "core/user_messages.h"
+#include "desktop/select_on_focus.h"
+#include "desktop/theming.h"
+#include "desktop/window_routines.h"
 
 using settings::Key;
 

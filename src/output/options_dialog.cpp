@@ -10,12 +10,13 @@
 
 #include "core/day_times.h"
 #include "core/fonts.h"
-#include "core/place_widget.h"
 #include "core/routines.h"
-#include "core/select_on_focus.h"
 #include "core/settings.h"
 #include "core/user_messages.h"
 #include "core/wall_clock.h"
+#include "desktop/place_widget.h"
+#include "desktop/select_on_focus.h"
+#include "desktop/window_routines.h"
 #include "output/shot_name.h"
 
 using settings::Key;

@@ -8,10 +8,11 @@
 #include <QtConcurrent>
 
 #include "core/fonts.h"
-#include "core/place_widget.h"
 #include "core/routines.h"
-#include "core/select_on_focus.h"
 #include "core/user_messages.h"
+#include "desktop/place_widget.h"
+#include "desktop/select_on_focus.h"
+#include "desktop/window_routines.h"
 #include "publish/destination_check.h"
 #include "publish/publish_settings.h"
 

@@ -33,7 +33,7 @@ CaptureEngine::CaptureEngine(CaptureActions actions, WallClock clock, QObject* p
     : QObject(parent), actions_(std::move(actions)), clock_(std::move(clock)) {
   ticker_.setObjectName(QStringLiteral("Timer1"));
   ticker_.setTimerType(Qt::CoarseTimer);
-  connect(&ticker_, &QTimer::timeout, this, &CaptureEngine::Timer1_Timer);
+  connect(&ticker_, &QTimer::timeout, this, &CaptureEngine::tick);
 }
 
 void CaptureEngine::loadInterval() {
@@ -52,16 +52,16 @@ void CaptureEngine::restoreSwitch(const QString& backupSwitch) {
   }
 }
 
-int CaptureEngine::GetOftenSeconds() const { return IntervalSeconds(IntervalTexts().value(intervalRow_)); }
+int CaptureEngine::selectedIntervalSeconds() const { return IntervalSeconds(IntervalTexts().value(intervalRow_)); }
 
-void CaptureEngine::ListView2_Click(int row) {
+void CaptureEngine::selectInterval(int row) {
   intervalRow_ = row;
   settings::SaveSetting(Key::OftenIndex, QString::number(row + 1));
-  oftenSeconds_ = GetOftenSeconds();
+  oftenSeconds_ = selectedIntervalSeconds();
   elapsedSeconds_ = 0;
 }
 
-void CaptureEngine::Timer1_Timer() {
+void CaptureEngine::tick() {
   ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.Timer1 "));
   bool off = true;
   trap.run(100, [&] { off = timerInterval_ == 0; });
@@ -69,7 +69,7 @@ void CaptureEngine::Timer1_Timer() {
     trap.run(102, [&] { emit statusChanged(kOff); });
     return;
   }
-  trap.run(104, [&] { oftenSeconds_ = GetOftenSeconds(); });
+  trap.run(104, [&] { oftenSeconds_ = selectedIntervalSeconds(); });
   const QDateTime now = clock_();
   const CaptureHours& hours = captureHours(now);
   const bool inHours = hours.allows(now);
@@ -144,7 +144,7 @@ void CaptureEngine::shotFinished(const ShotResult& result) {
   if (!result.path.isEmpty()) emit shotWritten(result.path, result.when);
 }
 
-void CaptureEngine::PushButton4_Click() {
+void CaptureEngine::toggleCapture() {
   ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton4_Click "));
   if (!on_) {
     trap.run(102, [&] {
@@ -168,7 +168,7 @@ void CaptureEngine::PushButton4_Click() {
   trap.run(126, [] { settings::SaveSetting(Key::BackupSwitch, QStringLiteral("Off")); });
 }
 
-void CaptureEngine::PushButton2_Click() {
+void CaptureEngine::takeTestShot() {
   ErrorTrap trap(QStringLiteral("in Brindlemoor5/20/2013.Form1.PushButton2_Click "));
   if (!on_) {
     userMessages().message(

@@ -44,15 +44,16 @@ class CaptureEngine : public QObject {
 
   // The selected row of the interval list (0-based) and its seconds.
   int intervalRow() const { return intervalRow_; }
-  int GetOftenSeconds() const;
+  int selectedIntervalSeconds() const;
   // A pick in the interval list: stored, and the count starts afresh.
-  void ListView2_Click(int row);
+  void selectInterval(int row);
 
-  void Timer1_Timer();
+  // One second of `Timer1`: the countdown, the pre-shot grabs and the shot when it is due.
+  void tick();
   // The switch: "Turn On" switches on, "Turn Off" off.
-  void PushButton4_Click();
+  void toggleCapture();
   // The test shot: at once while capture is on.
-  void PushButton2_Click();
+  void takeTestShot();
 
   // After "Change Dimension": the timer runs again and, when the switch is on, the
   // countdown resumes and the camera is made ready.

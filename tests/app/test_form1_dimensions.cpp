@@ -17,7 +17,7 @@
 
 #include "app/form1.h"
 #include "core/settings.h"
-#include "core/widget_tag.h"
+#include "desktop/widget_tag.h"
 #include "dimensions/form2.h"
 #include "schedule/capture_engine.h"
 #include "support/fake_camera.h"

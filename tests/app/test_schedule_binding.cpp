@@ -63,8 +63,8 @@ void ScheduleBindingTest::theStoredRowIsSelectedWithoutAClick() {
 
 void ScheduleBindingTest::theEngineShowsInTheControls() {
   Controls controls(1);
-  controls.engine->Timer1_Timer();
-  controls.engine->Timer1_Timer();
+  controls.engine->tick();
+  controls.engine->tick();
   QCOMPARE(controls.frame4.title(), QString("On. Next webcam shot will occur in: 00:00:04"));
   QCOMPARE(controls.bar.maximum(), 5);
   QCOMPARE(controls.bar.value(), 2);
@@ -84,7 +84,7 @@ void ScheduleBindingTest::aClickRestartsTheCount() {
   Controls controls(2);
   controls.list.show();
   QVERIFY(QTest::qWaitForWindowExposed(&controls.list));
-  for (int i = 0; i < 4; ++i) controls.engine->Timer1_Timer();
+  for (int i = 0; i < 4; ++i) controls.engine->tick();
   if (clickedRow < 0) {
     QTest::keyClick(&controls.list, Qt::Key_Down);
     clickedRow = 2;
@@ -99,10 +99,10 @@ void ScheduleBindingTest::aClickRestartsTheCount() {
 
 void ScheduleBindingTest::anEmptySelectionKeepsTheInterval() {
   Controls controls(3);
-  controls.engine->Timer1_Timer();
+  controls.engine->tick();
   controls.list.clearSelection();
   QCOMPARE(controls.list.selectedItems().value(0)->text(0), QString("Shot every 30 seconds"));
-  controls.engine->Timer1_Timer();
+  controls.engine->tick();
   QCOMPARE(controls.frame4.title(), QString("On. Next webcam shot will occur in: 00:00:29"));
 }
 

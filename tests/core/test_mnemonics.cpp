@@ -65,7 +65,7 @@ void MnemonicsTest::assignsFreeLettersWordStartsFirst() {
       menu.addAction(text);
     }
   }
-  AssignMnemonics(&menu);
+  AssignMnemonics(menu.actions());
   QStringList seen;
   for (const QAction* action : menu.actions()) seen << action->text();
   QCOMPARE(seen, expected);

@@ -1,70 +1,74 @@
+#include <QTemporaryFile>
 #include <QtTest>
 
-#include <QApplication>
-#include <QMessageBox>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "core/user_messages.h"
+#include "support/test_env.h"
 
 namespace {
 
-QList<QMessageBox*> OpenBoxes() {
-  QList<QMessageBox*> boxes;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* box = qobject_cast<QMessageBox*>(widget);
-    if (box && box->isVisible()) boxes << box;
-  }
-  return boxes;
-}
-
-void CloseAll() {
-  for (QMessageBox* box : OpenBoxes()) box->accept();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// What `write` printed on the standard error.
+template <typename Write>
+QString StandardErrorOf(Write write) {
+  QTemporaryFile file;
+  if (!file.open()) return QStringLiteral("(no temporary file)");
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(file.handle(), STDERR_FILENO);
+  write();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  file.seek(0);
+  return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace
 
+// Without a window nobody installs boxes: what they would tell must still reach someone.
 class UserMessagesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { CloseAll(); }
-  void cleanup() { CloseAll(); }
-  void oneBoxPerKindWhateverItsDetails();
-  void aClosedKindShowsAgain();
-  void otherKindsShowBesideIt();
+  void withoutBoxesTheTextGoesToTheStandardError_data();
+  void withoutBoxesTheTextGoesToTheStandardError();
+  void anInstalledReceiverTakesThemUntilItIsRemoved();
 };
 
-// A folder that takes no file fails at every shot, each time with another file name.
-void UserMessagesTest::oneBoxPerKindWhateverItsDetails() {
-  const QString text = "Cannot save the image. GDI+ Error:2\r\nin SaveAll at line 112";
-  userMessages().errorBox(text, "\r\noutfile: /shots/SS 1.JPG");
-  userMessages().errorBox(text, "\r\noutfile: /shots/SS 2.JPG");
-  userMessages().message("Folder does not exist", UserMessages::Icon::None, "/media/usb/a/");
-  userMessages().message("Folder does not exist", UserMessages::Icon::None, "/media/usb/b/");
-  const QList<QMessageBox*> boxes = OpenBoxes();
-  QCOMPARE(boxes.size(), 2);
-  QStringList texts;
-  for (QMessageBox* box : boxes) texts << box->text() + "|" + box->informativeText();
-  texts.sort();
-  QCOMPARE(texts, QStringList({text + "\r\noutfile: /shots/SS 1.JPG|",
-                               "Folder does not exist|/media/usb/a/"}));
+void UserMessagesTest::withoutBoxesTheTextGoesToTheStandardError_data() {
+  QTest::addColumn<bool>("errorBox");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("error box") << true << "tarnwick: Cannot save the image. outfile: /s/a.JPG (Permission denied)\n";
+  QTest::newRow("message") << false << "tarnwick: Folder does not exist (Permission denied)\n";
 }
 
-void UserMessagesTest::aClosedKindShowsAgain() {
-  userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning, "first");
-  QCOMPARE(OpenBoxes().size(), 1);
-  CloseAll();
-  userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning, "second");
-  const QList<QMessageBox*> boxes = OpenBoxes();
-  QCOMPARE(boxes.size(), 1);
-  QCOMPARE(boxes.first()->informativeText(), "second");
+void UserMessagesTest::withoutBoxesTheTextGoesToTheStandardError() {
+  QFETCH(bool, errorBox);
+  QFETCH(QString, expected);
+  const QString seen = StandardErrorOf([errorBox] {
+    if (errorBox) {
+      userMessages().errorBox("Cannot save the image.", "\r\noutfile: /s/a.JPG", "Permission denied");
+    } else {
+      userMessages().message("Folder does not exist", UserMessages::Icon::Warning, "Permission denied");
+    }
+  });
+  QCOMPARE(seen, expected);
 }
 
-void UserMessagesTest::otherKindsShowBesideIt() {
-  userMessages().message("Error taking screenshot.", UserMessages::Icon::Warning, "off");
-  userMessages().errorBox("Error taking screenshot.", {});
-  userMessages().message("Folder does not exist", UserMessages::Icon::None, {});
-  QCOMPARE(OpenBoxes().size(), 3);
+void UserMessagesTest::anInstalledReceiverTakesThemUntilItIsRemoved() {
+  QString seen;
+  {
+    RecordingMessages recorded;
+    seen = StandardErrorOf([] { userMessages().message("Shown", UserMessages::Icon::None); });
+    QCOMPARE(recorded.shown.size(), 1);
+    QCOMPARE(recorded.shown.front().text, QStringLiteral("Shown"));
+  }
+  QCOMPARE(seen, QString());
+  seen = StandardErrorOf([] { userMessages().message("Told", UserMessages::Icon::None); });
+  QCOMPARE(seen, QStringLiteral("tarnwick: Told\n"));
 }
 
 QTEST_MAIN(UserMessagesTest)

@@ -39,7 +39,7 @@ class Fixture {
   // One tick, summarised as "status progress/maximum [events]".
   QString tick() {
     log.clear();
-    engine->Timer1_Timer();
+    engine->tick();
     QString line = QString(status).remove("On. Next webcam shot will occur in: ") + " " +
                    QString::number(barValue) + "/" + QString::number(barMaximum);
     if (!log.isEmpty()) line += " " + log.join(",");
@@ -140,7 +140,7 @@ void CaptureEngineTest::dayLongIntervalWrapsTheClock() {
 void CaptureEngineTest::aPickRestartsTheCount() {
   Fixture fixture(2);
   for (int i = 0; i < 4; ++i) fixture.tick();
-  fixture.engine->ListView2_Click(2);
+  fixture.engine->selectInterval(2);
   QCOMPARE(fixture.engine->elapsedSeconds(), 0);
   QCOMPARE(settings::GetSetting(Key::OftenIndex), QString("3"));
   QCOMPARE(fixture.tick(), QString("00:00:30 1/30"));
@@ -150,7 +150,7 @@ void CaptureEngineTest::offAndOnResumesTheCount() {
   Fixture fixture(2);
   for (int i = 0; i < 7; ++i) fixture.tick();
   fixture.log.clear();
-  fixture.engine->PushButton4_Click();
+  fixture.engine->toggleCapture();
   QCOMPARE(fixture.caption, QString("Turn On"));
   QCOMPARE(fixture.status, QString("Off."));
   QVERIFY(!fixture.engine->isTicking());
@@ -158,7 +158,7 @@ void CaptureEngineTest::offAndOnResumesTheCount() {
   QCOMPARE(fixture.log, QStringList{"release"});
 
   fixture.log.clear();
-  fixture.engine->PushButton4_Click();
+  fixture.engine->toggleCapture();
   QCOMPARE(fixture.caption, QString("Turn Off"));
   QCOMPARE(fixture.status, QString("On. Next Webcam Shot will occur in:"));
   QVERIFY(fixture.engine->isTicking());
@@ -172,7 +172,7 @@ void CaptureEngineTest::turnOnShowsTheStoredDimensionAndEnablesTheTimer() {
   settings::SaveSetting(Key::Height, "480");
   settings::SaveSetting(Key::Width, "640");
   fixture.engine->setTimerEnabled(false);  // as "Change Dimension" leaves it
-  fixture.engine->PushButton4_Click();
+  fixture.engine->toggleCapture();
   QCOMPARE(fixture.dimension, QString("Height: 480 Width: 640"));
   QVERIFY(fixture.engine->timerEnabled());
   QCOMPARE(fixture.engine->timerInterval(), 1000);
@@ -191,7 +191,7 @@ void CaptureEngineTest::aTickWithTheTimerOffSaysOff() {
 void CaptureEngineTest::testShotWhileOffOnlyTellsTheUser() {
   RecordingMessages boxes;
   Fixture fixture(2, "Off");
-  fixture.engine->PushButton2_Click();
+  fixture.engine->takeTestShot();
   QCOMPARE(boxes.shown.size(), 1);
   QCOMPARE(boxes.shown[0].text,
            QString("You need to turn ON the camera, then press the 'Turn On' button to again to start capturing"));
@@ -204,7 +204,7 @@ void CaptureEngineTest::testShotWhileOnLeavesTheCountdown() {
   Fixture fixture(2);
   for (int i = 0; i < 3; ++i) fixture.tick();
   fixture.log.clear();
-  fixture.engine->PushButton2_Click();
+  fixture.engine->takeTestShot();
   QCOMPARE(fixture.log, QStringList({"shot"}));
   QCOMPARE(fixture.engine->elapsedSeconds(), 3);
   QCOMPARE(fixture.barValue, 3);
@@ -235,11 +235,11 @@ void CaptureEngineTest::aTestShotRunningPastTheIntervalStandsForItsShot() {
   for (int i = 0; i < 3; ++i) fixture.tick();
   fixture.finishShots = false;
   fixture.log.clear();
-  fixture.engine->PushButton2_Click();
+  fixture.engine->takeTestShot();
   QCOMPARE(fixture.log, QStringList({"shot"}));
   // A second press while it runs starts nothing.
   fixture.log.clear();
-  fixture.engine->PushButton2_Click();
+  fixture.engine->takeTestShot();
   QVERIFY(fixture.log.isEmpty());
   QCOMPARE(fixture.tick(), QString("00:00:02 4/5"));
   QCOMPARE(fixture.tick(), QString("00:00:01 5/5"));
@@ -342,7 +342,7 @@ void CaptureEngineTest::theTestButtonShootsOutsideTheHours() {
   fixture.now = QDateTime(QDate(2026, 12, 14), QTime(23, 0));
   fixture.tick();
   fixture.log.clear();
-  fixture.engine->PushButton2_Click();
+  fixture.engine->takeTestShot();
   QCOMPARE(fixture.log, QStringList({"shot"}));
 }
 

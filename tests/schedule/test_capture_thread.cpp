@@ -171,7 +171,7 @@ void CaptureThreadTest::theGuardHoldsShotsBackAndLiftsByItself() {
   engine.setTimerEnabled(false);  // the test button alone shoots
   const auto testShot = [&] {
     const qsizetype before = results_.size();
-    engine.PushButton2_Click();
+    engine.takeTestShot();
     return QTest::qWaitFor([&] { return results_.size() > before && !engine.shooting(); }, 30000);
   };
 

@@ -1,4 +1,4 @@
-#include "core/select_on_focus.h"
+#include "desktop/select_on_focus.h"
 
 #include <QEvent>
 #include <QLineEdit>
