@@ -90,7 +90,7 @@ void CapturePublishingTest::shotsKeepTheirScheduleWhileTheUploadHangs() {
   for (int shot = 1; shot <= kShots; ++shot) {
     for (int second = 1; second <= 5; ++second) {
       clock_->advanceSeconds(1);
-      engine_->Timer1_Timer();
+      engine_->tick();
     }
     expected << QString("SS %1.JPG").arg(kStart.addSecs(shot * 5).toString("yyyy-MM-dd HH-mm-ss"));
     QVERIFY2(engine_->shooting(), qPrintable(expected.last()));
