@@ -186,7 +186,11 @@ void PublisherTest::anOutageKeepsTheBacklogAndSendsItOldestFirst() {
   QVERIFY(toldSpy_->value(0).value(1).toString().contains(target()));
 
   QVERIFY(QDir().mkpath(target()));
-  QTRY_COMPARE_WITH_TIMEOUT(published().size(), 5, 60000);
+  // The five under their names, and no temporary file of one still on its way.
+  QTRY_COMPARE_WITH_TIMEOUT(published(), (QStringList{"SS 2026-12-12 16-01-00.JPG", "SS 2026-12-12 16-02-00.JPG",
+                                                      "SS 2026-12-12 16-03-00.JPG", "SS 2026-12-12 16-04-00.JPG",
+                                                      "SS 2026-12-12 16-05-00.JPG"}),
+                            60000);
   // Oldest first: each arrived no later than the one after it.
   for (int i = 1; i < 5; ++i) {
     const QFileInfo before(target() + published()[i - 1]);
