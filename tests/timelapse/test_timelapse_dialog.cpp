@@ -290,7 +290,7 @@ void TimelapseDialogTest::thePublishBoxNeedsADestination() {
   QCOMPARE(box->toolTip(), tip);
   // Cancel keeps what was stored.
   const QString before = opened.env.storedSetting("PublishFilms");
-  QTest::mouseClick(box, Qt::LeftButton);
+  box->click();
   QCOMPARE(box->isChecked(), enabled ? !ticked : ticked);
   QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
   QTRY_VERIFY(opened.dialog.isNull());
@@ -304,7 +304,7 @@ void TimelapseDialogTest::aTickedBoxPublishesTheFilmAndIsRemembered() {
   QVERIFY(opened.read());
   auto* box = opened.field<QCheckBox>("publishFilm");
   QVERIFY(box->isEnabled() && !box->isChecked());
-  QTest::mouseClick(box, Qt::LeftButton);
+  box->click();
   const QString film = opened.films + "/night.webm";
   opened.type(opened.output(), film);
   QTest::mouseClick(opened.button("ok"), Qt::LeftButton);
