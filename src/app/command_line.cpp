@@ -81,6 +81,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                 QStringLiteral("TIME"));
   const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --timelapse: the last shot's time."),
                               QStringLiteral("TIME"));
+  const QCommandLineOption publish(QStringLiteral("publish"),
+                                   QStringLiteral("With --timelapse: publishes the film to PublishTo as well, and "
+                                                  "ends when it is there."));
   const QCommandLineOption listCameras(QStringLiteral("list-cameras"),
                                        QStringLiteral("Lists the cameras by the names the Camera setting takes, "
                                                       "and the test picture."));
@@ -90,7 +93,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("NAME"));
   parser.addOption(help);
   parser.addOption(version);
-  parser.addOptions({headless, shot, output, timelapse, fps, from, to, listCameras, profile});
+  parser.addOptions({headless, shot, output, timelapse, fps, from, to, publish, listCameras, profile});
   parser.addOptions(RunOptions());
   parser.addPositionalArgument(QStringLiteral("FOLDER OUTPUT"), QStringLiteral("With --timelapse."));
   for (const char* name : kQtOptionsWithValue) addQtOption(parser, name, QStringLiteral("value"));
@@ -118,7 +121,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return invalid(name, QStringLiteral("Choose one of --headless, --shot, --timelapse and --list-cameras."));
   }
   if (parser.isSet(output) && !parser.isSet(shot)) return invalid(name, QStringLiteral("--output goes with --shot."));
-  for (const QCommandLineOption* filmOption : {&fps, &from, &to}) {
+  for (const QCommandLineOption* filmOption : {&fps, &from, &to, &publish}) {
     if (parser.isSet(*filmOption) && !makingFilm) {
       return invalid(name, QStringLiteral("--%1 goes with --timelapse.").arg(filmOption->names().first()));
     }
@@ -161,6 +164,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     command.fps = parser.value(fps);
     command.from = parser.value(from);
     command.to = parser.value(to);
+    command.publish = parser.isSet(publish);
   }
   return command;
 }

@@ -20,12 +20,13 @@ struct CommandLine {
   QMap<settings::Key, QString> runValues;
   // --shot: the folder or file to write instead of the save folder ("": the save folder).
   QString output;
-  // --timelapse FOLDER OUTPUT [--fps N] [--from TIME] [--to TIME]
+  // --timelapse FOLDER OUTPUT [--fps N] [--from TIME] [--to TIME] [--publish]
   QString shotsFolder;
   QString film;
   QString fps;
   QString from;
   QString to;
+  bool publish = false;
 };
 
 // The arguments as the program received them, its own name first.

@@ -79,7 +79,7 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Text1->text()));
   });
   shotsMenu_->addAction(QStringLiteral("&Make Time-lapse Video..."), this,
-                        [this] { ShowTimelapseDialog(this, Text1->text()); });
+                        [this] { ShowTimelapseDialog(this, Text1->text(), *publisher_); });
   shotsMenu_->addAction(QStringLiteral("Show &Last Shot"), this, &Form1::showLastShot);
   shotsMenu_->addSeparator();
   shotsMenu_->addAction(QStringLiteral("&Options..."), this, [this] { OptionsDialog(this).exec(); });

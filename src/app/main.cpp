@@ -65,7 +65,8 @@ int RunWindow(int argc, char* argv[]) {
 int RunWithoutWindow(int argc, char* argv[], const CommandLine& command) {
   if (command.mode == CommandLine::Mode::Timelapse) {
     QCoreApplication app(argc, argv);
-    return RunTimelapseCommand(command.shotsFolder, command.film, command.fps, command.from, command.to);
+    return RunTimelapseCommand(command.shotsFolder, command.film, command.fps, command.from, command.to,
+                               command.publish);
   }
   // No window and no display, yet a shot's time stamp needs fonts: Qt's offscreen platform
   // has them.

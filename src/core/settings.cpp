@@ -34,7 +34,7 @@ struct KeySpec {
 // The whole table of keys. Text keys are used as stored; converted keys fall back to
 // the default when a hand-edited value does not convert or is out of range. The defaults
 // of the keys from "KeepDays" on switch their options off.
-constexpr std::array<KeySpec, 26> kTable{{
+constexpr std::array<KeySpec, 27> kTable{{
     {Key::Path, "Path", Conversion::Text, nullptr, 0, 0},
     {Key::OftenIndex, "OftenIndex", Conversion::Integer, "2", 1, 14},
     {Key::BackupSwitch, "BackupSwitch", Conversion::Text, "On", 0, 0},
@@ -61,6 +61,7 @@ constexpr std::array<KeySpec, 26> kTable{{
     {Key::PublishPasswordFile, "PublishPasswordFile", Conversion::Text, "", 0, 0},
     {Key::PublishKeyFile, "PublishKeyFile", Conversion::Text, "", 0, 0},
     {Key::PublishCommand, "PublishCommand", Conversion::CommandLine, "", 0, 0},
+    {Key::PublishFilms, "PublishFilms", Conversion::Truth, "False", 0, 0},
 }};
 
 const KeySpec& entryFor(Key key) {

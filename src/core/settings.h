@@ -44,6 +44,7 @@ enum class Key {
   PublishPasswordFile,
   PublishKeyFile,
   PublishCommand,
+  PublishFilms,
 };
 
 // The key's name in the store, e.g. "Windows Startup".
@@ -67,7 +68,7 @@ QString GetSetting(Key key);
 
 // The converted forms the table declares.
 int GetIntSetting(Key key);      // "Slider1", "OftenIndex", "KeepDays", "MinFreeMB", "PublishEvery"
-bool GetBoolSetting(Key key);    // "OptJPG"
+bool GetBoolSetting(Key key);    // "OptJPG", "PublishFilms"
 double GetNumberSetting(Key key);  // "ShowAgain"
 std::optional<QTime> GetTimeSetting(Key key);  // "CaptureFrom", "CaptureTo": nothing when ""
 QList<int> GetWeekdaysSetting(Key key);        // "CaptureDays": 1 (Monday) to 7

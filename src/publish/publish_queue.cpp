@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,12 +18,14 @@
 
 namespace {
 
-// "+S /path/to/shot.JPG": an entry added; "-S ...": one taken away. The path is
-// percent-encoded, so that a line is always one line.
+// "+S /path/to/shot.JPG": an entry added; "-S ...": one taken away; L for the latest
+// picture, F for a film. The path is percent-encoded, so that a line is always one line.
+constexpr char kKindLetters[] = {'S', 'L', 'F'};
+
 QByteArray Line(char operation, const PublishQueue::Entry& entry) {
   QByteArray line;
   line += operation;
-  line += entry.kind == PublishQueue::Kind::Shot ? 'S' : 'L';
+  line += kKindLetters[static_cast<int>(entry.kind)];
   line += ' ';
   line += QUrl::toPercentEncoding(entry.path, "/");
   line += '\n';
@@ -59,9 +63,10 @@ PublishQueue::PublishQueue(QString journal, QString* error) : journal_(std::move
     // What follows the last line end is a line that a kill cut short.
     const QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
     for (const QByteArray& line : lines) {
-      if (line.size() < 4 || line.at(2) != ' ' || (line.at(1) != 'S' && line.at(1) != 'L')) continue;
-      const Entry entry{line.at(1) == 'S' ? Kind::Shot : Kind::Latest,
-                        QUrl::fromPercentEncoding(line.mid(3))};
+      if (line.size() < 4 || line.at(2) != ' ') continue;
+      const char* letter = std::find(std::begin(kKindLetters), std::end(kKindLetters), line.at(1));
+      if (letter == std::end(kKindLetters)) continue;
+      const Entry entry{static_cast<Kind>(letter - std::begin(kKindLetters)), QUrl::fromPercentEncoding(line.mid(3))};
       if (line.at(0) == '+') entries_ << entry;
       if (line.at(0) == '-') entries_.removeOne(entry);
     }

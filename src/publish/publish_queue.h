@@ -13,7 +13,8 @@
 // several threads.
 class PublishQueue {
  public:
-  enum class Kind { Shot, Latest };  // under the shot's own name, or as the latest picture
+  // A shot under its own name, a shot as the latest picture, or a film under its own name.
+  enum class Kind { Shot, Latest, Film };
   struct Entry {
     Kind kind;
     QString path;

@@ -62,3 +62,12 @@ std::optional<QByteArray> ReadPasswordFile(const QString& path, QString* refusal
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
   return line;
 }
+
+std::optional<Credentials> LoginOf(const PublishSettings& settings, const QString& knownHosts, QString* refusal) {
+  Credentials credentials{{}, settings.keyFile, knownHosts};
+  if (settings.passwordFile.isEmpty()) return credentials;
+  const std::optional<QByteArray> password = ReadPasswordFile(settings.passwordFile, refusal);
+  if (!password) return std::nullopt;
+  credentials.password = *password;
+  return credentials;
+}

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "publish/transfer.h"
+
 // What the settings say about publishing, read at once.
 struct PublishSettings {
   QUrl to;              // the folder shots go to; empty: no publishing
@@ -29,3 +31,8 @@ QString ShownUrl(const QUrl& url);
 // The first line of a password file. The file is refused, with the reason in `refusal`,
 // unless it is a regular file of this user that nobody else may read or write.
 std::optional<QByteArray> ReadPasswordFile(const QString& path, QString* refusal);
+
+// How to log in as `settings` say: the password file's password, the SFTP key and the hosts
+// trusted (`knownHosts`, "" for ~/.ssh/known_hosts). Nothing when the password file is
+// refused, with the reason in `refusal`.
+std::optional<Credentials> LoginOf(const PublishSettings& settings, const QString& knownHosts, QString* refusal);

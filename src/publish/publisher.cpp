@@ -2,26 +2,9 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 #include "publish/after_shot_command.h"
 #include "publish/publish_settings.h"
-
-namespace {
-
-constexpr std::chrono::milliseconds kLongestPause{300000};
-
-QString FailureName(TransferFailure::Kind kind) {
-  switch (kind) {
-    case TransferFailure::Kind::Unreachable: return QStringLiteral("server not reachable");
-    case TransferFailure::Kind::LoginRefused: return QStringLiteral("login refused");
-    case TransferFailure::Kind::Stopped:
-    case TransferFailure::Kind::Other: break;
-  }
-  return QStringLiteral("transfer failed");
-}
-
-}  // namespace
+#include "publish/retry.h"
 
 Publisher::Publisher(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)), queue_(options_.journal, &queueTrouble_) {
@@ -70,14 +53,27 @@ void Publisher::publish(const QString& path, const QDateTime& when) {
     }
     if (settings.latest && trouble.isEmpty()) trouble = queue_.add({PublishQueue::Kind::Latest, path});
     if (!trouble.isEmpty()) tell(QStringLiteral("A shot could not be queued for publishing."), trouble);
-    {
-      const std::lock_guard lock(mutex_);
-      state_.waiting = queue_.size();
-      poked_ = true;
-      wake_.notify_all();
-    }
-    sendState();
+    queued();
   });
+}
+
+void Publisher::publishFilm(const QString& path) {
+  journal_.start([this, path] {
+    if (PublishSettings::FromSettings(options_.systemdCredentials).to.isEmpty()) return;
+    const QString trouble = queue_.add({PublishQueue::Kind::Film, path});
+    if (!trouble.isEmpty()) tell(QStringLiteral("A film could not be queued for publishing."), trouble);
+    queued();
+  });
+}
+
+void Publisher::queued() {
+  {
+    const std::lock_guard lock(mutex_);
+    state_.waiting = queue_.size();
+    poked_ = true;
+    wake_.notify_all();
+  }
+  sendState();
 }
 
 void Publisher::run() {
@@ -111,23 +107,21 @@ bool Publisher::publishOldest() {
       state_.waiting = queue_.size();
     }
     sendState();
-    tell(QStringLiteral("A shot was deleted before it was published."), entry->path);
+    tell(entry->kind == PublishQueue::Kind::Film ? QStringLiteral("A film was deleted before it was published.")
+                                                 : QStringLiteral("A shot was deleted before it was published."),
+         entry->path);
     if (!trouble.isEmpty()) tell(QStringLiteral("The queue of shots to publish could not be written."), trouble);
     return true;
   }
-  Credentials credentials{{}, settings.keyFile, options_.knownHosts};
-  if (!settings.passwordFile.isEmpty()) {
-    QString refusal;
-    const std::optional<QByteArray> password = ReadPasswordFile(settings.passwordFile, &refusal);
-    if (!password) {
-      failed(QStringLiteral("password file refused"), refusal);
-      return false;
-    }
-    credentials.password = *password;
+  QString refusal;
+  const std::optional<Credentials> credentials = LoginOf(settings, options_.knownHosts, &refusal);
+  if (!credentials) {
+    failed(QStringLiteral("password file refused"), refusal);
+    return false;
   }
-  const QString name = entry->kind == PublishQueue::Kind::Shot ? QFileInfo(entry->path).fileName()
-                                                               : settings.latestName;
-  const std::optional<TransferFailure> failure = Upload(settings.to, credentials, entry->path, name, stop_);
+  const QString name = entry->kind == PublishQueue::Kind::Latest ? settings.latestName
+                                                                 : QFileInfo(entry->path).fileName();
+  const std::optional<TransferFailure> failure = Upload(settings.to, *credentials, entry->path, name, stop_);
   if (failure) {
     if (failure->kind != TransferFailure::Kind::Stopped) failed(FailureName(failure->kind), failure->reason);
     return false;
@@ -154,7 +148,7 @@ bool Publisher::publishOldest() {
 void Publisher::failed(const QString& name, const QString& reason) {
   {
     const std::lock_guard lock(mutex_);
-    retryPause_ = std::min(retryPause_.count() == 0 ? options_.firstRetry : retryPause_ * 2, kLongestPause);
+    retryPause_ = NextRetryPause(retryPause_, options_.firstRetry);
     retryAt_ = std::chrono::steady_clock::now() + retryPause_;
     const QDateTime now = options_.clock();
     if (state_.failure.isEmpty()) state_.failingSince = now;

@@ -26,12 +26,13 @@ struct PublishState {
   QDateTime nextTry;
 };
 
-// Publishes each shot as the settings say: into a queue on disk first, then from it, oldest
-// first, to the destination on a thread of its own, so that a slow or dead server never
-// delays a shot or the window. A failed transfer is tried again after a pause that grows
-// from `firstRetry` to five minutes. After each shot the after-shot command runs, one at a
-// time, on a thread of its own too. A failure (the server, the login, the password file,
-// the command) is told once when it begins and once when it is over.
+// Publishes each shot (and each film made in the window) as the settings say: into a queue
+// on disk first, then from it, oldest first, to the destination on a thread of its own, so
+// that a slow or dead server never delays a shot or the window. A failed transfer is tried
+// again after a pause that grows from `firstRetry` to five minutes. After each shot the
+// after-shot command runs, one at a time, on a thread of its own too. A failure (the server,
+// the login, the password file, the command) is told once when it begins and once when it
+// is over.
 class Publisher : public QObject {
   Q_OBJECT
 
@@ -53,6 +54,9 @@ class Publisher : public QObject {
   // A shot was written at `when`: it goes into the queue as the settings say, and the
   // after-shot command is run for it. Returns at once.
   void publish(const QString& path, const QDateTime& when);
+  // A film was written: it goes into the queue under its own name when there is somewhere
+  // to publish to, whatever "PublishWhat" and "PublishEvery" say. Returns at once.
+  void publishFilm(const QString& path);
 
  signals:
   // On the owner's thread.
@@ -61,6 +65,7 @@ class Publisher : public QObject {
   void told(const QString& text, const QString& details);
 
  private:
+  void queued();              // on journal_: an entry was added
   void run();                 // the publishing thread
   bool publishOldest();       // true when the next entry may go at once
   // `name` says what failed in a few words ("server not reachable"), `reason` in full.

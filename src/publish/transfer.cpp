@@ -32,8 +32,10 @@ QString TemporaryName(const QString& name) { return QLatin1Char('.') + name + QS
 
 QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// A local folder: copied, synced and renamed.
-Failure CopyIntoFolder(const QString& folder, const QString& localPath, const QString& name) {
+// A local folder: copied a piece at a time (a film may be larger than memory should hold),
+// synced and renamed.
+Failure CopyIntoFolder(const QString& folder, const QString& localPath, const QString& name,
+                       const std::atomic<bool>& stop) {
   if (!QFileInfo(folder).isDir()) {
     return TransferFailure{TransferFailure::Kind::Unreachable,
                            QStringLiteral("the folder %1 does not exist").arg(folder)};
@@ -45,13 +47,19 @@ Failure CopyIntoFolder(const QString& folder, const QString& localPath, const QS
   if (!source.open(QIODevice::ReadOnly)) {
     return TransferFailure{TransferFailure::Kind::Other, QStringLiteral("%1: %2").arg(localPath, source.errorString())};
   }
-  const QByteArray bytes = source.readAll();
-  if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush() ||
-      ::fsync(target.handle()) != 0) {
-    const QString reason = QStringLiteral("%1: %2").arg(temporary, target.errorString());
+  bool written = target.open(QIODevice::WriteOnly);
+  bool read = true;
+  while (written && read && !source.atEnd() && !stop) {
+    const QByteArray bytes = source.read(1 << 20);
+    read = !bytes.isEmpty();
+    written = target.write(bytes) == bytes.size();
+  }
+  if (stop || !read || !written || !target.flush() || ::fsync(target.handle()) != 0) {
+    const QString reason = read ? QStringLiteral("%1: %2").arg(temporary, target.errorString())
+                                : QStringLiteral("%1: %2").arg(localPath, source.errorString());
     target.close();
     QFile::remove(temporary);
-    return TransferFailure{TransferFailure::Kind::Other, reason};
+    return TransferFailure{stop ? TransferFailure::Kind::Stopped : TransferFailure::Kind::Other, reason};
   }
   target.close();
   if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(folder + name).constData()) != 0) {
@@ -253,7 +261,7 @@ QByteArray Quoted(const QString& path) {
 std::optional<TransferFailure> Upload(const QUrl& folder, const Credentials& credentials,
                                       const QString& localPath, const QString& name,
                                       const std::atomic<bool>& stop) {
-  if (folder.isLocalFile()) return CopyIntoFolder(folder.toLocalFile(), localPath, name);
+  if (folder.isLocalFile()) return CopyIntoFolder(folder.toLocalFile(), localPath, name, stop);
   static std::once_flag started;
   std::call_once(started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
+#include "publish/publish_now.h"
+#include "publish/publish_settings.h"
 #include "timelapse/make_film.h"
 #include "timelapse/shot_list.h"
 
@@ -70,7 +73,7 @@ QString TimeError(const char* option, const QString& text) {
 }  // namespace
 
 int RunTimelapseCommand(const QString& folder, const QString& output, const QString& fps,
-                        const QString& from, const QString& to) {
+                        const QString& from, const QString& to, bool publish) {
   int framesPerSecond = kDefaultFilmFps;
   if (!fps.isEmpty()) {
     bool number = false;
@@ -97,6 +100,12 @@ int RunTimelapseCommand(const QString& folder, const QString& output, const QStr
   if (start.isValid() && end.isValid() && start > end) {
     return Fail(QStringLiteral("--from %1 is after --to %2").arg(from, to));
   }
+  // Known before the film is made, so that a film with nowhere to go is not made at all.
+  const QUrl destination = PublishSettings::FromSettings(true).to;
+  if (publish && destination.isEmpty()) {
+    return Fail(QStringLiteral("--publish: there is nowhere to publish to; set PublishTo "
+                               "(in the window: Shots > Publishing...)"));
+  }
   if (!QFileInfo(folder).isDir()) return Fail(QStringLiteral("no such folder: %1").arg(folder));
 
   const QList<ShotFile> shots = ShotsBetween(ListShots(folder), start, end);
@@ -119,13 +128,25 @@ int RunTimelapseCommand(const QString& folder, const QString& output, const QStr
     std::fprintf(stderr, "\rMaking the film: %d of %d shots (%d %%)", done, total, percent);
     std::fflush(stderr);
   };
-  FilmResult result;
-  {
-    InterruptCancels cancels;
-    result = MakeFilm(request, interrupted, progress);
-  }
+  // Ctrl+C stops the film, or the upload after it.
+  const InterruptCancels cancels;
+  const FilmResult result = MakeFilm(request, interrupted, progress);
   if (terminal && shownPercent >= 0) std::fputc('\n', stderr);
   if (result.outcome != FilmResult::Outcome::Complete) return Fail(FilmReport(result));
   std::printf("%s\n", qPrintable(FilmReport(result)));
+  if (!publish) return 0;
+  std::fflush(stdout);
+  const std::optional<QString> failure =
+      PublishNow(result.output, PublishNowOptions{}, interrupted,
+                 [](const QString& failed, std::chrono::milliseconds pause) {
+                   std::fprintf(stderr, "tarnwick: publishing the film failed: %s; trying again in %lld s\n",
+                                qPrintable(failed),
+                                static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(pause).count()));
+                 });
+  if (failure) {
+    return Fail(QStringLiteral("the film was not published: %1. The film is kept in %2.")
+                    .arg(*failure, result.output));
+  }
+  std::printf("The film is published to %s.\n", qPrintable(ShownUrl(destination)));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "timelapse/timelapse_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +21,10 @@
 #include <memory>
 
 #include "core/routines.h"
+#include "core/settings.h"
 #include "core/user_messages.h"
+#include "publish/publish_settings.h"
+#include "publish/publisher.h"
 #include "timelapse/film_job.h"
 
 namespace {
@@ -36,8 +41,9 @@ QString ProgressText(int done, int total, qint64 elapsedMs) {
 }
 
 // Makes the film with a progress window (shots done of all, time left, Cancel) and shows
-// the report when it ends. The window's thread goes on meanwhile.
-void StartFilm(QWidget* owner, const FilmRequest& request) {
+// the report when it ends; a complete film goes to `publisher` unless that is null. The
+// window's thread goes on meanwhile.
+void StartFilm(QWidget* owner, const FilmRequest& request, Publisher* publisher) {
   auto* job = new FilmJob(request, owner);
   auto* window = new QProgressDialog(owner);
   window->setObjectName(QStringLiteral("TimelapseProgress"));
@@ -55,14 +61,20 @@ void StartFilm(QWidget* owner, const FilmRequest& request) {
     window->setLabelText(ProgressText(done, total, clock->elapsed()));
   });
   QObject::connect(window, &QProgressDialog::canceled, job, &FilmJob::cancel);
-  QObject::connect(job, &FilmJob::finished, job, [job, window](const FilmResult& result) {
+  QObject::connect(job, &FilmJob::finished, job,
+                   [job, window, publisher = QPointer<Publisher>(publisher)](const FilmResult& result) {
     window->deleteLater();
     job->deleteLater();
     // Whoever pressed Cancel knows.
     if (result.outcome == FilmResult::Outcome::Cancelled) return;
-    userMessages().message(FilmReport(result), result.outcome == FilmResult::Outcome::Complete
-                                                   ? UserMessages::Icon::None
-                                                   : UserMessages::Icon::Warning);
+    const bool complete = result.outcome == FilmResult::Outcome::Complete;
+    QString report = FilmReport(result);
+    if (complete && publisher) {
+      publisher->publishFilm(result.output);
+      report += QStringLiteral(" It is published next, after the shots that wait; the status bar tells how "
+                               "publishing goes.");
+    }
+    userMessages().message(report, complete ? UserMessages::Icon::None : UserMessages::Icon::Warning);
   });
   window->show();
   job->start();
@@ -70,8 +82,8 @@ void StartFilm(QWidget* owner, const FilmRequest& request) {
 
 }  // namespace
 
-TimelapseDialog::TimelapseDialog(const QString& saveFolder, QWidget* parent)
-    : QDialog(parent), folder_(saveFolder) {
+TimelapseDialog::TimelapseDialog(const QString& saveFolder, Publisher& publisher, QWidget* parent)
+    : QDialog(parent), folder_(saveFolder), publisher_(publisher) {
   setObjectName(QStringLiteral("TimelapseDialog"));
   setWindowTitle(QStringLiteral("Make Time-lapse Video"));
 
@@ -106,6 +118,16 @@ TimelapseDialog::TimelapseDialog(const QString& saveFolder, QWidget* parent)
   output_->setMinimumWidth(420);
   auto* browse = new QPushButton(QStringLiteral("..."));
   browse->setObjectName(QStringLiteral("browse"));
+  publish_ = new QCheckBox(QStringLiteral("Publish the film when it is written"));
+  publish_->setObjectName(QStringLiteral("publishFilm"));
+  const QUrl destination = PublishSettings::FromSettings(false).to;
+  if (destination.isEmpty()) {
+    publish_->setEnabled(false);
+    publish_->setToolTip(QStringLiteral("There is nowhere to publish to: choose where in Shots > Publishing... first."));
+  } else {
+    publish_->setChecked(settings::GetBoolSetting(settings::Key::PublishFilms));
+    publish_->setToolTip(QStringLiteral("Puts the film into %1, where the shots go.").arg(ShownUrl(destination)));
+  }
 
   auto* range = new QHBoxLayout;
   range->addWidget(someShots_);
@@ -127,6 +149,7 @@ TimelapseDialog::TimelapseDialog(const QString& saveFolder, QWidget* parent)
   form->addRow(QStringLiteral("Frames per second:"), fps_);
   form->addRow(QStringLiteral("Format:"), format_);
   form->addRow(QStringLiteral("Output file:"), file);
+  form->addRow(QString(), publish_);
   form->addRow(buttons);
 
   connect(buttons, &QDialogButtonBox::accepted, this, &TimelapseDialog::accept);
@@ -246,7 +269,11 @@ void TimelapseDialog::accept() {
   for (const ShotFile& shot : shots) request.shots.append(shot.path);
   request.output = file.absoluteFilePath();
   request.fps = fps_->value();
-  StartFilm(parentWidget(), request);
+  // A box that could not be ticked keeps what was chosen while there was a destination.
+  if (publish_->isEnabled()) {
+    settings::SaveSetting(settings::Key::PublishFilms, settings::boolText(publish_->isChecked()));
+  }
+  StartFilm(parentWidget(), request, publish_->isChecked() ? &publisher_ : nullptr);
   QDialog::accept();
 }
 
@@ -255,8 +282,8 @@ void TimelapseDialog::Refuse(QWidget* field, const QString& text) {
   field->setFocus();
 }
 
-TimelapseDialog* ShowTimelapseDialog(QWidget* owner, const QString& saveFolder) {
-  auto* dialog = new TimelapseDialog(saveFolder, owner);
+TimelapseDialog* ShowTimelapseDialog(QWidget* owner, const QString& saveFolder, Publisher& publisher) {
+  auto* dialog = new TimelapseDialog(saveFolder, publisher, owner);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
   return dialog;

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -7,6 +8,7 @@
 #include "app/command_line.h"
 #include "core/product.h"
 #include "core/settings.h"
+#include "support/test_env.h"
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
 
@@ -25,6 +27,7 @@ class CommandLineTest : public QObject {
   void theOptionsOfARunStandForSettings();
   void theProgramAnswersWithoutADisplay_data();
   void theProgramAnswersWithoutADisplay();
+  void theProgramPublishesTheFilmItMakes();
 };
 
 void CommandLineTest::parse_data() {
@@ -65,6 +68,14 @@ void CommandLineTest::parse_data() {
       << QStringList{"tarnwick", "--output", "x"} << Mode::Invalid << "--output goes with --shot." << "";
   QTest::newRow("--fps without --timelapse")
       << QStringList{"tarnwick", "--fps", "5"} << Mode::Invalid << "--fps goes with --timelapse." << "";
+  QTest::newRow("--timelapse --publish")
+      << QStringList{"tarnwick", "--timelapse", "shots", "film.webm", "--publish"} << Mode::Timelapse << "" << "";
+  QTest::newRow("--publish alone")
+      << QStringList{"tarnwick", "--publish"} << Mode::Invalid << "--publish goes with --timelapse." << "";
+  QTest::newRow("--publish with --shot")
+      << QStringList{"tarnwick", "--shot", "--publish"} << Mode::Invalid << "--publish goes with --timelapse." << "";
+  QTest::newRow("--help names --publish")
+      << QStringList{"tarnwick", "--help"} << Mode::Help << "--publish" << "";
   QTest::newRow("Qt's option without its value")
       << QStringList{"tarnwick", "-platform"} << Mode::Invalid << "Missing value after '-platform'." << "";
   QTest::newRow("--help names the profiles and the run's options")
@@ -117,6 +128,8 @@ void CommandLineTest::theModesKeepTheirValues() {
                                              "--from", "2026-12-12 08:00", "--to", "2026-12-12"});
   QCOMPARE(QStringList({film.shotsFolder, film.film, film.fps, film.from, film.to}),
            QStringList({"shots", "film.webm", "10", "2026-12-12 08:00", "2026-12-12"}));
+  QVERIFY(!film.publish);
+  QVERIFY(ParseCommandLine({"tarnwick", "--publish", "--timelapse", "shots", "film.webm"}).publish);
   QCOMPARE(ParseCommandLine({"tarnwick", "--headless", "--profile", "garden"}).profile, QString("garden"));
   QCOMPARE(ParseCommandLine({"tarnwick", "--headless"}).profile, QString());
   // A video file's path is taken as its address, as the Camera menu takes it.
@@ -228,6 +241,8 @@ void CommandLineTest::theProgramAnswersWithoutADisplay_data() {
   QTest::newRow("--help") << "--help" << 0 << "Usage: tarnwick [options]\n" << "";
   QTest::newRow("an unknown option") << "--bogus" << 2 << ""
                                      << "tarnwick: Unknown option 'bogus'. Try 'tarnwick --help'.\n";
+  QTest::newRow("--publish without --timelapse")
+      << "--publish" << 2 << "" << "tarnwick: --publish goes with --timelapse. Try 'tarnwick --help'.\n";
 }
 
 void CommandLineTest::theProgramAnswersWithoutADisplay() {
@@ -246,6 +261,35 @@ void CommandLineTest::theProgramAnswersWithoutADisplay() {
   const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
   QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
   QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
+}
+
+// A film made on the command line with --publish is at the destination when the program ends.
+void CommandLineTest::theProgramPublishesTheFilmItMakes() {
+  TestEnvironment env;
+  const QString shots = env.root() + "/shots";
+  const QString site = env.root() + "/site/";
+  QVERIFY(QDir().mkpath(shots) && QDir().mkpath(site));
+  for (int i = 0; i < 3; ++i) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(40 * i, 200, 100));
+    QVERIFY(picture.save(QString("%1/SS 2026-12-12 16-22-3%2.BMP").arg(shots).arg(i), "BMP"));
+  }
+  settings::SaveSetting(settings::Key::PublishTo, QUrl::fromLocalFile(site).toString());
+  const QString film = env.root() + "/night.webm";
+  QProcess program;
+  program.start(qEnvironmentVariable("TARNWICK_BINARY"), {"--timelapse", shots, film, "--fps", "3", "--publish"});
+  QVERIFY(program.waitForFinished(120000));
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(program.exitCode() == 0, qPrintable(err));
+  QVERIFY2(QString::fromLocal8Bit(program.readAllStandardOutput())
+               .endsWith("The film is published to " + QUrl::fromLocalFile(site).toString() + ".\n"),
+           qPrintable(err));
+  QFile made(film);
+  QFile published(site + "night.webm");
+  QVERIFY(made.open(QIODevice::ReadOnly) && published.open(QIODevice::ReadOnly));
+  QVERIFY(made.size() > 0);
+  QVERIFY(made.readAll() == published.readAll());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -21,6 +21,7 @@
 #include "dimensions/form2.h"
 #include "output/last_shot_window.h"
 #include "output/options_dialog.h"
+#include "publish/publisher.h"
 #include "timelapse/timelapse_dialog.h"
 #include "support/fake_camera.h"
 #include "support/test_env.h"
@@ -155,7 +156,12 @@ void ReadableCaptionsTest::captionsContrastWithTheirBackground_data() {
   const WindowMaker form2 = [](FakeHost& host, const QString&) { return std::make_unique<Form2>(host, QIcon()); };
   const WindowMaker splash = [](FakeHost&, const QString&) { return std::make_unique<Splash>(QString()); };
   const WindowMaker options = [](FakeHost&, const QString&) { return std::make_unique<OptionsDialog>(); };
-  const WindowMaker timelapse = [](FakeHost&, const QString&) { return std::make_unique<TimelapseDialog>(QString()); };
+  const WindowMaker timelapse = [](FakeHost&, const QString&) {
+    auto* publisher = new Publisher(Publisher::Options{});
+    auto dialog = std::make_unique<TimelapseDialog>(QString(), *publisher);
+    publisher->setParent(dialog.get());
+    return dialog;
+  };
   const WindowMaker lastShot = [](FakeHost&, const QString&) { return std::make_unique<LastShotWindow>(QString()); };
   for (const auto& [name, palette] : desktopPalettes()) {
     QTest::addRow("Form1, %s", name) << palette << form1;

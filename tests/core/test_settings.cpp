@@ -57,6 +57,7 @@ void SettingsTest::defaultsOfAnEmptyStore_data() {
   QTest::newRow("PublishPasswordFile") << Key::PublishPasswordFile << "";
   QTest::newRow("PublishKeyFile") << Key::PublishKeyFile << "";
   QTest::newRow("PublishCommand") << Key::PublishCommand << "";
+  QTest::newRow("PublishFilms") << Key::PublishFilms << "False";
 }
 
 void SettingsTest::defaultsOfAnEmptyStore() {
@@ -148,6 +149,8 @@ void SettingsTest::handEditedValuesFallBackToDefaults_data() {
   QTest::newRow("PublishEvery words") << "PublishEvery=often" << Key::PublishEvery << "0";
   QTest::newRow("PublishCommand kept") << "PublishCommand=/usr/bin/convert -resize 50%" << Key::PublishCommand << "/usr/bin/convert -resize 50%";
   QTest::newRow("PublishCommand open quote") << "PublishCommand=\\\"/usr/bin/x" << Key::PublishCommand << "";
+  QTest::newRow("PublishFilms True kept") << "PublishFilms=True" << Key::PublishFilms << "True";
+  QTest::newRow("PublishFilms words") << "PublishFilms=please" << Key::PublishFilms << "False";
 }
 
 void SettingsTest::handEditedValuesFallBackToDefaults() {

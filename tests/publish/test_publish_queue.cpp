@@ -17,6 +17,7 @@ class PublishQueueTest : public QObject {
   void reopensWithWhatWaitsInOrder();
   void aLastLineCutShortIsLeftOut();
   void aNewLatestPictureReplacesTheOneWaiting();
+  void aFilmWaitsAsAFilmAndNoLatestPictureReplacesIt();
   void anEmptiedQueueStartsAFreshJournal();
   void aJournalThatCannotBeReadIsReported();
   void eachProfileHasAJournalOfItsOwn();
@@ -87,6 +88,21 @@ void PublishQueueTest::aNewLatestPictureReplacesTheOneWaiting() {
   PublishQueue reopened(journal());
   const QList<Entry> expected{{Kind::Shot, "/s/a.JPG"}, {Kind::Shot, "/s/b.JPG"}, {Kind::Shot, "/s/c.JPG"},
                               {Kind::Latest, "/s/c.JPG"}};
+  QCOMPARE(drain(reopened), expected);
+}
+
+void PublishQueueTest::aFilmWaitsAsAFilmAndNoLatestPictureReplacesIt() {
+  {
+    PublishQueue queue(journal());
+    QCOMPARE(queue.add({Kind::Latest, "/s/a.JPG"}), QString());
+    QCOMPARE(queue.add({Kind::Film, "/s/night.webm"}), QString());
+    QCOMPARE(queue.add({Kind::Shot, "/s/night.webm"}), QString());
+    QCOMPARE(queue.add({Kind::Latest, "/s/b.JPG"}), QString());
+    // Taking the shot of the same path away leaves the film.
+    QCOMPARE(queue.remove({Kind::Shot, "/s/night.webm"}), QString());
+  }
+  PublishQueue reopened(journal());
+  const QList<Entry> expected{{Kind::Film, "/s/night.webm"}, {Kind::Latest, "/s/b.JPG"}};
   QCOMPARE(drain(reopened), expected);
 }
 

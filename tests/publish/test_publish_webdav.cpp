@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
+#include "publish/publish_now.h"
 #include "publish/publisher.h"
 #include "support/test_env.h"
 #include "support/webdav_server.h"
@@ -21,6 +22,8 @@ class PublishWebDavTest : public QObject {
   void everyShotArrivesAndTheLatestIsReplacedInPlace();
   void anOutageThenRecoverySendsTheBacklogOldestFirst();
   void aRefusedLoginIsToldOnce();
+  void aFilmPublishedAtOnceArrivesOrStopsAtARefusedLogin_data();
+  void aFilmPublishedAtOnceArrivesOrStopsAtARefusedLogin();
 
  private:
   std::unique_ptr<Publisher> start();
@@ -159,6 +162,45 @@ void PublishWebDavTest::aRefusedLoginIsToldOnce() {
   QVERIFY(!told()[0].contains("wrong"));
   QCOMPARE(onServer(), QStringList());
   QCOMPARE(lastState().waiting, 3);
+}
+
+void PublishWebDavTest::aFilmPublishedAtOnceArrivesOrStopsAtARefusedLogin_data() {
+  QTest::addColumn<QByteArray>("password");
+  QTest::addColumn<QString>("failure");  // the start of what is returned; "" when the film arrived
+  QTest::newRow("the right password") << QByteArray("pa55 word") << "";
+  QTest::newRow("a wrong password") << QByteArray("wrong") << "login refused: ";
+}
+
+// Publishing a film at once (the command line's way): a refused login is final, as trying
+// again would not mend it.
+void PublishWebDavTest::aFilmPublishedAtOnceArrivesOrStopsAtARefusedLogin() {
+  QFETCH(QByteArray, password);
+  QFETCH(QString, failure);
+  usePassword(password);
+  const QString film = env_->root() + "/shots/night.webm";
+  QFile file(film);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(300000, 'f'));
+  file.close();
+  PublishNowOptions options;
+  options.firstRetry = std::chrono::milliseconds(10);
+  int notices = 0;
+  const std::atomic<bool> stop{false};
+  const std::optional<QString> result =
+      PublishNow(film, options, stop, [&](const QString&, std::chrono::milliseconds) { ++notices; });
+  QCOMPARE(notices, 0);
+  if (failure.isEmpty()) {
+    QVERIFY2(!result, qPrintable(result.value_or("")));
+    QCOMPARE(onServer(), QStringList{"night.webm"});
+    QFile arrived(server_->folder() + "night.webm");
+    QVERIFY(arrived.open(QIODevice::ReadOnly));
+    QCOMPARE(arrived.readAll(), QByteArray(300000, 'f'));
+    return;
+  }
+  QVERIFY(result);
+  QVERIFY2(result->startsWith(failure) && result->contains("401"), qPrintable(*result));
+  QVERIFY(!result->contains("wrong"));
+  QCOMPARE(onServer(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(PublishWebDavTest)

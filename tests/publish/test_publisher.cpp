@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/settings.h"
+#include "publish/publish_now.h"
 #include "publish/publisher.h"
 #include "support/test_env.h"
 
@@ -19,12 +20,17 @@ class PublisherTest : public QObject {
   void everyShotArrivesAsChosen_data();
   void everyShotArrivesAsChosen();
   void publishEveryKeepsOneShotAPeriod();
+  void aFilmArrivesUnderItsOwnName_data();
+  void aFilmArrivesUnderItsOwnName();
   void anOutageKeepsTheBacklogAndSendsItOldestFirst();
   void aRestartMidQueueLosesNothing();
-  void aShotDeletedBeforeItsTurnIsDroppedAndCounted();
+  void aFileDeletedBeforeItsTurnIsDroppedAndCounted_data();
+  void aFileDeletedBeforeItsTurnIsDroppedAndCounted();
   void aPasswordFileOthersMayReadIsRefused();
   void theCommandRunsAfterEachShot_data();
   void theCommandRunsAfterEachShot();
+  void publishingNowTriesAgainAndThenGivesUp_data();
+  void publishingNowTriesAgainAndThenGivesUp();
 
  private:
   std::unique_ptr<Publisher> start();
@@ -34,6 +40,8 @@ class PublisherTest : public QObject {
   QString target() const { return env_->root() + "/published/"; }
   QStringList published() const { return QDir(target()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
   QByteArray bytesOf(const QString& path) const;
+  // A film file beside the shots.
+  QString film(const QString& name);
   // Whatever the publisher told so far.
   QStringList told() const;
 
@@ -69,6 +77,14 @@ QString PublisherTest::shot(int index, int minutes) {
   if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
   file.write(QByteArray("picture ") + QByteArray::number(index));
   times_[index] = taken(minutes);
+  return path;
+}
+
+QString PublisherTest::film(const QString& name) {
+  const QString path = env_->root() + "/shots/" + name;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  file.write("film " + name.toUtf8());
   return path;
 }
 
@@ -123,6 +139,35 @@ void PublisherTest::publishEveryKeepsOneShotAPeriod() {
   QCOMPARE(published(), (QStringList{"SS 2026-12-12 16-01-00.JPG", "SS 2026-12-12 16-03-00.JPG", "latest.jpg"}));
 }
 
+void PublisherTest::aFilmArrivesUnderItsOwnName_data() {
+  QTest::addColumn<QString>("what");
+  QTest::addColumn<QStringList>("expected");
+  const QStringList shots{"SS 2026-12-12 16-01-00.JPG", "SS 2026-12-12 16-03-00.JPG"};
+  QTest::newRow("Shots") << "Shots" << shots + QStringList{"night.webm"};
+  QTest::newRow("Latest") << "Latest" << QStringList{"latest.jpg", "night.webm"};
+  QTest::newRow("Both") << "Both" << shots + QStringList{"latest.jpg", "night.webm"};
+}
+
+// Whatever goes of the shots, the film goes under its own name; the latest picture stays
+// the newest shot, and "PublishEvery" holds back the shot of 16:05 but not the film.
+void PublisherTest::aFilmArrivesUnderItsOwnName() {
+  QFETCH(QString, what);
+  QFETCH(QStringList, expected);
+  settings::SaveSetting(Key::PublishWhat, what);
+  settings::SaveSetting(Key::PublishEvery, "10");
+  const std::unique_ptr<Publisher> publisher = start();
+  publisher->publish(shot(1, 0), taken(0));
+  publisher->publishFilm(film("night.webm"));
+  publisher->publish(shot(2, 5), taken(5));
+  publisher->publish(shot(3, 10), taken(10));
+  // Oldest first: once the last shot is there, so is everything before it.
+  if (what == "Latest") QTRY_COMPARE_WITH_TIMEOUT(bytesOf(target() + "latest.jpg"), QByteArray("picture 3"), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(published(), expected, 20000);
+  QCOMPARE(bytesOf(target() + "night.webm"), QByteArray("film night.webm"));
+  if (what == "Both") QTRY_COMPARE_WITH_TIMEOUT(bytesOf(target() + "latest.jpg"), QByteArray("picture 3"), 20000);
+  QCOMPARE(told(), QStringList());
+}
+
 void PublisherTest::anOutageKeepsTheBacklogAndSendsItOldestFirst() {
   QVERIFY(QDir(target()).removeRecursively());
   const std::unique_ptr<Publisher> publisher = start();
@@ -141,7 +186,11 @@ void PublisherTest::anOutageKeepsTheBacklogAndSendsItOldestFirst() {
   QVERIFY(toldSpy_->value(0).value(1).toString().contains(target()));
 
   QVERIFY(QDir().mkpath(target()));
-  QTRY_COMPARE_WITH_TIMEOUT(published().size(), 5, 60000);
+  // The five under their names, and no temporary file of one still on its way.
+  QTRY_COMPARE_WITH_TIMEOUT(published(), (QStringList{"SS 2026-12-12 16-01-00.JPG", "SS 2026-12-12 16-02-00.JPG",
+                                                      "SS 2026-12-12 16-03-00.JPG", "SS 2026-12-12 16-04-00.JPG",
+                                                      "SS 2026-12-12 16-05-00.JPG"}),
+                            60000);
   // Oldest first: each arrived no later than the one after it.
   for (int i = 1; i < 5; ++i) {
     const QFileInfo before(target() + published()[i - 1]);
@@ -167,12 +216,25 @@ void PublisherTest::aRestartMidQueueLosesNothing() {
                             20000);
 }
 
-void PublisherTest::aShotDeletedBeforeItsTurnIsDroppedAndCounted() {
+void PublisherTest::aFileDeletedBeforeItsTurnIsDroppedAndCounted_data() {
+  QTest::addColumn<bool>("aFilm");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("a shot") << false << "A shot was deleted before it was published.";
+  QTest::newRow("a film") << true << "A film was deleted before it was published.";
+}
+
+void PublisherTest::aFileDeletedBeforeItsTurnIsDroppedAndCounted() {
+  QFETCH(bool, aFilm);
+  QFETCH(QString, message);
   QVERIFY(QDir(target()).removeRecursively());
   const std::unique_ptr<Publisher> publisher = start();
   QSignalSpy states(publisher.get(), &Publisher::stateChanged);
-  const QString first = shot(1);
-  publisher->publish(first, taken(1));
+  const QString first = aFilm ? film("night.webm") : shot(1);
+  if (aFilm) {
+    publisher->publishFilm(first);
+  } else {
+    publisher->publish(first, taken(1));
+  }
   publisher->publish(shot(2), taken(2));
   QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().value(0).value<PublishState>().waiting == 2, 20000);
   QVERIFY(QFile::remove(first));
@@ -180,7 +242,7 @@ void PublisherTest::aShotDeletedBeforeItsTurnIsDroppedAndCounted() {
   QTRY_COMPARE_WITH_TIMEOUT(published(), QStringList{"SS 2026-12-12 16-02-00.JPG"}, 20000);
   QTRY_COMPARE_WITH_TIMEOUT(states.last().value(0).value<PublishState>().waiting, 0, 20000);
   QCOMPARE(states.last().value(0).value<PublishState>().dropped, 1);
-  QTRY_VERIFY_WITH_TIMEOUT(told().contains("A shot was deleted before it was published."), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(told().contains(message), 20000);
 }
 
 void PublisherTest::aPasswordFileOthersMayReadIsRefused() {
@@ -239,6 +301,61 @@ void PublisherTest::theCommandRunsAfterEachShot() {
   file.close();
   publisher->publish(path, taken(2));
   QTRY_COMPARE_WITH_TIMEOUT(told().value(1), QString("The after-shot command works again."), 20000);
+}
+
+void PublisherTest::publishingNowTriesAgainAndThenGivesUp_data() {
+  QTest::addColumn<QString>("trouble");  // what stands in the way
+  QTest::addColumn<QString>("failure");  // the start of what is returned; "" when the file arrived
+  QTest::addColumn<int>("notices");      // failures tried again
+  QTest::newRow("nothing") << "" << "" << 0;
+  QTest::newRow("a folder that comes back") << "folder missing once" << "" << 1;
+  QTest::newRow("a folder that stays away") << "folder missing" << "server not reachable: the folder " << 3;
+  QTest::newRow("a password file others may read") << "password file" << "password file refused: " << 0;
+  QTest::newRow("nowhere to publish to") << "no destination" << "there is nowhere to publish to" << 0;
+  QTest::newRow("stopped while it waits") << "stopped" << "stopped" << 1;
+}
+
+// One file published at once: tried again after growing pauses, at most `tries` times, and
+// not at all when trying again would not help.
+void PublisherTest::publishingNowTriesAgainAndThenGivesUp() {
+  QFETCH(QString, trouble);
+  QFETCH(QString, failure);
+  QFETCH(int, notices);
+  const QString path = film("night.webm");
+  if (trouble.startsWith("folder missing") || trouble == "stopped") QVERIFY(QDir(target()).removeRecursively());
+  if (trouble == "no destination") settings::SaveSetting(Key::PublishTo, "");
+  if (trouble == "password file") {
+    QFile password(env_->root() + "/password");
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("s3cret\n");
+    password.close();
+    QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    settings::SaveSetting(Key::PublishPasswordFile, password.fileName());
+  }
+  std::atomic<bool> stop{false};
+  QList<std::chrono::milliseconds> pauses;
+  const RetryNotice noticed = [&](const QString& failed, std::chrono::milliseconds pause) {
+    QVERIFY2(failed.startsWith("server not reachable: "), qPrintable(failed));
+    pauses << pause;
+    if (trouble == "folder missing once") QVERIFY(QDir().mkpath(target()));
+    if (trouble == "stopped") stop = true;
+  };
+  PublishNowOptions options;
+  options.tries = 4;
+  options.firstRetry = std::chrono::milliseconds(10);
+  const std::optional<QString> result = PublishNow(path, options, stop, noticed);
+  if (failure.isEmpty()) {
+    QVERIFY2(!result, qPrintable(result.value_or("")));
+    QCOMPARE(published(), QStringList{"night.webm"});
+    QCOMPARE(bytesOf(target() + "night.webm"), QByteArray("film night.webm"));
+  } else {
+    QVERIFY(result);
+    QVERIFY2(result->startsWith(failure), qPrintable(*result));
+    QCOMPARE(published(), QStringList());
+  }
+  QCOMPARE(pauses.size(), notices);
+  // The pause grows as the publisher's does.
+  for (int i = 0; i < pauses.size(); ++i) QCOMPARE(pauses[i], std::chrono::milliseconds(10 << i));
 }
 
 QTEST_GUILESS_MAIN(PublisherTest)

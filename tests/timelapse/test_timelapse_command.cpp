@@ -8,6 +8,7 @@
 #include "film_probe.h"
 #include "output/shot_name.h"
 #include "shot_series.h"
+#include "core/settings.h"
 #include "support/test_env.h"
 #include "timelapse/timelapse_command.h"
 
@@ -104,6 +105,8 @@ class TimelapseCommandTest : public QObject {
   void showsProgressOnATerminal();
   void refusesWithOneLine_data();
   void refusesWithOneLine();
+  void publishesTheFilm_data();
+  void publishesTheFilm();
 };
 
 void TimelapseCommandTest::initTestCase() {
@@ -151,7 +154,7 @@ void TimelapseCommandTest::makesTheFilmOfTheChosenShots() {
   Folders folders;
   const QString film = JoinFolder(folders.films, "night.webm");
   Captured captured;
-  const int status = RunTimelapseCommand(folders.shots, film, fps, from, to);
+  const int status = RunTimelapseCommand(folders.shots, film, fps, from, to, false);
   captured.Restore();
   QCOMPARE(captured.err(), QString());
   QCOMPARE(status, 0);
@@ -166,7 +169,7 @@ void TimelapseCommandTest::showsProgressOnATerminal() {
   Folders folders;
   Captured captured(true);
   const int status =
-      RunTimelapseCommand(folders.shots, JoinFolder(folders.films, "night.webm"), "", "", "");
+      RunTimelapseCommand(folders.shots, JoinFolder(folders.films, "night.webm"), "", "", "", false);
   captured.Restore();
   QCOMPARE(status, 0);
   const QString shown = captured.terminal();
@@ -278,7 +281,7 @@ void TimelapseCommandTest::refusesWithOneLine() {
                                             : folders.env.root() + "/missing";
   const QStringList before = FolderEntries(folders.films);
   Captured captured;
-  const int status = RunTimelapseCommand(shots, JoinFolder(folders.films, output), fps, from, to);
+  const int status = RunTimelapseCommand(shots, JoinFolder(folders.films, output), fps, from, to, false);
   captured.Restore();
   QCOMPARE(status, 1);
   QCOMPARE(captured.out(), QString());
@@ -288,6 +291,69 @@ void TimelapseCommandTest::refusesWithOneLine() {
   QVERIFY2(line.startsWith(expected), qPrintable(line));
   QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
   QCOMPARE(FolderEntries(folders.films), before);
+}
+
+void TimelapseCommandTest::publishesTheFilm_data() {
+  QTest::addColumn<QString>("trouble");  // what stands in the way
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("error");    // the start of the line on stderr; <film> stands for the film
+  QTest::newRow("to a folder") << "" << 0 << "";
+  QTest::newRow("nowhere to publish to")
+      << "no destination" << 1
+      << "--publish: there is nowhere to publish to; set PublishTo (in the window: Shots > Publishing...)";
+  QTest::newRow("a password file others may read")
+      << "password file" << 1 << "the film was not published: password file refused: the password file ";
+}
+
+// The run ends once the film is published, or when that has failed for good.
+void TimelapseCommandTest::publishesTheFilm() {
+  QFETCH(QString, trouble);
+  QFETCH(int, status);
+  QFETCH(QString, error);
+  Folders folders;
+  const QString site = folders.env.root() + "/site/";
+  QVERIFY(QDir().mkpath(site));
+  if (trouble != "no destination") settings::SaveSetting(settings::Key::PublishTo, QUrl::fromLocalFile(site).toString());
+  if (trouble == "password file") {
+    QFile password(folders.env.root() + "/password");
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("s3cret\n");
+    password.close();
+    QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    settings::SaveSetting(settings::Key::PublishPasswordFile, password.fileName());
+  }
+  const QString film = JoinFolder(folders.films, "night.webm");
+  Captured captured;
+  const int ended = RunTimelapseCommand(folders.shots, film, "", "", "", true);
+  captured.Restore();
+  QCOMPARE(ended, status);
+  const QString report = "The film is complete: 50 frames, 2.00 seconds at 25 frames per second, in " + film +
+                         ". 1 shot could not be read and was left out.\n";
+  if (status == 0) {
+    QCOMPARE(captured.err(), QString());
+    QCOMPARE(captured.out(), report + "The film is published to " + QUrl::fromLocalFile(site).toString() + ".\n");
+    QFile local(film);
+    QFile published(site + "night.webm");
+    QVERIFY(local.open(QIODevice::ReadOnly) && published.open(QIODevice::ReadOnly));
+    QVERIFY(local.size() > 0);
+    QVERIFY(local.readAll() == published.readAll());
+    QCOMPARE(FolderEntries(site), QStringList{"night.webm"});
+    return;
+  }
+  const QString line = captured.err();
+  QVERIFY2(line.startsWith("tarnwick: " + error), qPrintable(line));
+  QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, qPrintable(line));
+  QCOMPARE(FolderEntries(site), QStringList());
+  if (trouble == "no destination") {
+    // Nothing was made that could not go.
+    QCOMPARE(captured.out(), QString());
+    QVERIFY(!QFileInfo::exists(film));
+  } else {
+    QCOMPARE(captured.out(), report);
+    QVERIFY2(line.endsWith("The film is kept in " + film + ".\n"), qPrintable(line));
+    QVERIFY(!line.contains("s3cret"));
+    QVERIFY(QFileInfo::exists(film));
+  }
 }
 
 QTEST_GUILESS_MAIN(TimelapseCommandTest)

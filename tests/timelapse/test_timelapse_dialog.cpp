@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -11,6 +13,7 @@
 
 #include "film_probe.h"
 #include "output/shot_name.h"
+#include "publish/publisher.h"
 #include "shot_series.h"
 #include "support/test_env.h"
 #include "timelapse/make_film.h"
@@ -18,15 +21,19 @@
 
 namespace {
 
-// The dialog opened from a main window on the shot series, once it has read the folder.
+// The dialog opened from a main window on the shot series, once it has read the folder;
+// `stored` are settings ("Key=value") written before it opens.
 struct Opened {
-  Opened() {
+  explicit Opened(const QStringList& stored = {}) {
+    QList<QPair<QString, QString>> values;
+    for (const QString& line : stored) values.append({line.section('=', 0, 0), line.section('=', 1)});
+    if (!values.isEmpty()) env.writeSettings(values);
     QDir(env.root()).mkpath("shots");
     QDir(env.root()).mkpath("films");
     if (!ShotSeries::Write(shots)) qFatal("cannot write the shot series");
     QFile plain(JoinFolder(films, "plain file"));
     if (!plain.open(QIODevice::WriteOnly)) qFatal("cannot write a plain file");
-    dialog = ShowTimelapseDialog(&owner, shots);
+    dialog = ShowTimelapseDialog(&owner, shots, publisher);
   }
 
   bool read() {
@@ -49,6 +56,7 @@ struct Opened {
 
   TestEnvironment env;
   RecordingMessages messages;
+  Publisher publisher{Publisher::Options{}};
   QWidget owner;
   QString shots = env.root() + "/shots";
   QString films = env.root() + "/films";
@@ -73,6 +81,9 @@ class TimelapseDialogTest : public QObject {
   void okRefusesABadField();
   void okMakesTheFilmOffTheWindowsThread();
   void cancelLeavesNoFile();
+  void thePublishBoxNeedsADestination_data();
+  void thePublishBoxNeedsADestination();
+  void aTickedBoxPublishesTheFilmAndIsRemembered();
   void closingWhileTheFolderIsReadIsSafe();
 };
 
@@ -249,11 +260,79 @@ void TimelapseDialogTest::cancelLeavesNoFile() {
   QCOMPARE(FolderEntries(opened.films), before);
 }
 
+void TimelapseDialogTest::thePublishBoxNeedsADestination_data() {
+  QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<bool>("ticked");
+  QTest::addColumn<QString>("tip");
+  const QString nowhere = "There is nowhere to publish to: choose where in Shots > Publishing... first.";
+  const QString there = "Puts the film into %1, where the shots go.";
+  QTest::newRow("no destination") << QStringList{} << false << false << nowhere;
+  QTest::newRow("no destination, ticked before") << QStringList{"PublishFilms=True"} << false << false << nowhere;
+  QTest::newRow("a destination: off at first")
+      << QStringList{"PublishTo=file:///srv/cam/"} << true << false << there.arg("file:///srv/cam/");
+  QTest::newRow("a destination, ticked before")
+      << QStringList{"PublishTo=file:///srv/cam/", "PublishFilms=True"} << true << true << there.arg("file:///srv/cam/");
+  QTest::newRow("a destination with a user name")
+      << QStringList{"PublishTo=sftp://cam@example.org/films/"} << true << false << there.arg("sftp://example.org/films/");
+}
+
+void TimelapseDialogTest::thePublishBoxNeedsADestination() {
+  QFETCH(QStringList, stored);
+  QFETCH(bool, enabled);
+  QFETCH(bool, ticked);
+  QFETCH(QString, tip);
+  Opened opened(stored);
+  QVERIFY(opened.read());
+  auto* box = opened.field<QCheckBox>("publishFilm");
+  QCOMPARE(box->isEnabled(), enabled);
+  QCOMPARE(box->isChecked(), ticked);
+  QCOMPARE(box->toolTip(), tip);
+  // Cancel keeps what was stored.
+  const QString before = opened.env.storedSetting("PublishFilms");
+  box->click();
+  QCOMPARE(box->isChecked(), enabled ? !ticked : ticked);
+  QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  QTRY_VERIFY(opened.dialog.isNull());
+  QCOMPARE(opened.env.storedSetting("PublishFilms"), before);
+}
+
+void TimelapseDialogTest::aTickedBoxPublishesTheFilmAndIsRemembered() {
+  QTemporaryDir folder;
+  const QString site = folder.path() + "/";
+  Opened opened({"PublishTo=" + QUrl::fromLocalFile(site).toString()});
+  QVERIFY(opened.read());
+  auto* box = opened.field<QCheckBox>("publishFilm");
+  QVERIFY(box->isEnabled() && !box->isChecked());
+  box->click();
+  const QString film = opened.films + "/night.webm";
+  opened.type(opened.output(), film);
+  QTest::mouseClick(opened.button("ok"), Qt::LeftButton);
+  QCOMPARE(opened.env.storedSetting("PublishFilms"), QString("True"));
+  QTRY_COMPARE_WITH_TIMEOUT(opened.messages.shown.size(), 1, 120000);
+  QVERIFY2(opened.messages.shown.at(0).text.endsWith(
+               "left out. It is published next, after the shots that wait; the status bar tells how publishing goes."),
+           qPrintable(opened.messages.shown.at(0).text));
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(site + "night.webm"), 60000);
+  QFile made(film);
+  QFile published(site + "night.webm");
+  QVERIFY(made.open(QIODevice::ReadOnly) && published.open(QIODevice::ReadOnly));
+  QVERIFY(made.size() > 0);
+  QVERIFY(made.readAll() == published.readAll());
+
+  // The next dialog has it ticked.
+  opened.dialog = ShowTimelapseDialog(&opened.owner, opened.shots, opened.publisher);
+  QVERIFY(opened.read());
+  QVERIFY(opened.field<QCheckBox>("publishFilm")->isChecked());
+  opened.dialog->close();
+}
+
 // The folder is read off the window's thread; meanwhile the fields answer, and closing
 // the dialog neither waits for the reading nor lets it touch the dialog afterwards.
 void TimelapseDialogTest::closingWhileTheFolderIsReadIsSafe() {
   TestEnvironment env;
   RecordingMessages messages;
+  Publisher publisher{Publisher::Options{}};
   QWidget owner;
   const QString shots = env.root() + "/shots";
   QVERIFY(QDir().mkpath(shots));
@@ -264,7 +343,7 @@ void TimelapseDialogTest::closingWhileTheFolderIsReadIsSafe() {
     QFile shot(JoinFolder(shots, SortableShotBaseName(first.addSecs(i * 10)) + ".JPG"));
     QVERIFY(shot.open(QIODevice::WriteOnly));
   }
-  QPointer<TimelapseDialog> dialog = ShowTimelapseDialog(&owner, shots);
+  QPointer<TimelapseDialog> dialog = ShowTimelapseDialog(&owner, shots, publisher);
   QPushButton* ok = Control<QPushButton>(*dialog, "ok");
   QTest::mouseClick(Control<QRadioButton>(*dialog, "someShots"), Qt::LeftButton);
   Control<QComboBox>(*dialog, "format")->setCurrentIndex(Control<QComboBox>(*dialog, "format")->count() - 1);
@@ -277,7 +356,7 @@ void TimelapseDialogTest::closingWhileTheFolderIsReadIsSafe() {
   QVERIFY(messages.shown.isEmpty());
 
   // A dialog opened again reads the folder to its end.
-  dialog = ShowTimelapseDialog(&owner, shots);
+  dialog = ShowTimelapseDialog(&owner, shots, publisher);
   QVERIFY(QTest::qWaitFor([&] { return Control<QPushButton>(*dialog, "ok")->isEnabled(); }, 60000));
   QCOMPARE(Control<QLabel>(*dialog, "summary")->text(),
            QString("%1 shots in %2, from 2026-12-01 00:00:00 to 2026-12-01 08:19:50.").arg(kShots).arg(shots));
