@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "publish/publish_dialog.h"
+#include "support/secret_service.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -64,14 +65,18 @@ class PublishDialogTest : public QObject {
  private:
   std::unique_ptr<TestEnvironment> env_;
   std::unique_ptr<RecordingMessages> messages_;
+  // The dialog asks the keyring about the server typed: not the user's.
+  std::unique_ptr<NoSessionBus> noBus_;
 };
 
 void PublishDialogTest::init() {
   env_ = std::make_unique<TestEnvironment>();
   messages_ = std::make_unique<RecordingMessages>();
+  noBus_ = std::make_unique<NoSessionBus>();
 }
 
 void PublishDialogTest::cleanup() {
+  noBus_.reset();
   messages_.reset();
   env_.reset();
 }
