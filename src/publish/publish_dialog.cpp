@@ -168,6 +168,7 @@ void PublishDialog::lookUpPassword() {
     showPasswordState();
     if (testWaiting_) {
       testWaiting_ = false;
+      testButton_->setEnabled(true);
       test();
     }
   });
@@ -207,6 +208,7 @@ void PublishDialog::test() {
   const bool stored = password_->text().isEmpty() && !forgetting_ && typed.passwordFile.trimmed().isEmpty();
   if (stored && !entry_.isEmpty() && !keyringAnswered_) {
     testWaiting_ = true;
+    testButton_->setEnabled(false);
     return testResult_->setText(QStringLiteral("Looking in the desktop's keyring..."));
   }
   const QByteArray password = stored ? keyring_.password.value_or(QByteArray()) : password_->text().toUtf8();

@@ -192,7 +192,8 @@ void PublishDialogTest::closingDuringATestEndsIt() {
   dialog->show();
   Type(*dialog, "ToText", QString("http://127.0.0.1:%1/dav/").arg(silent.serverPort()));
   Click(*dialog, "TestButton");
-  QVERIFY(silent.waitForNewConnection(30000));
+  // Events run meanwhile: the test first asks the keyring for a password.
+  QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 30000);
   QTcpSocket* connection = silent.nextPendingConnection();
   QVERIFY(connection->waitForReadyRead(30000));
   QVERIFY(!Control<QPushButton>(*dialog, "TestButton")->isEnabled());
