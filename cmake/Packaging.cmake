@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # The libraries the program links, as dpkg-shlibdeps finds them, and the camera plugins
-# that GStreamer loads at run time.
+# that GStreamer loads at run time; QtKeychain reaches the desktop's keyring through libsecret,
+# which it too loads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libsecret-1-0")
 # The face the windows ask for (Arial) has a metric-compatible stand-in there; Qt needs its
 # Wayland plugin to open a window of its own in a Wayland session (else it goes through X).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")

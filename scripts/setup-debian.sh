@@ -7,8 +7,11 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libcurl4-openssl-dev
+  qtkeychain-qt6-dev
   # run: camera plugins and the face the windows ask for
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation
+  # the desktop's keyring, through the Secret Service, for the publishing password
+  libsecret-1-0
   # tests of the whole program: private X server, window manager, tray host, clicks
   xvfb xauth openbox trayer xdotool x11-utils libglib2.0-bin
   # benchmarks and checks
@@ -20,6 +23,8 @@ packages=(
   # servers that the tests of publishing start on 127.0.0.1: WebDAV, SFTP, FTP
   lighttpd lighttpd-mod-webdav openssh-server openssh-client
   python3-pyftpdlib python3-openssl openssl
+  # a private session bus and Secret Service for the tests of the keyring
+  dbus-daemon gnome-keyring
   # a dark desktop theme for the test of the window's colours
   qt6-gtk-platformtheme
 )

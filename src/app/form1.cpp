@@ -83,7 +83,9 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   shotsMenu_->addAction(QStringLiteral("Show &Last Shot"), this, &Form1::showLastShot);
   shotsMenu_->addSeparator();
   shotsMenu_->addAction(QStringLiteral("&Options..."), this, [this] { OptionsDialog(this).exec(); });
-  shotsMenu_->addAction(QStringLiteral("&Publishing..."), this, [this] { PublishDialog(this).exec(); });
+  shotsMenu_->addAction(QStringLiteral("&Publishing..."), this, [this] {
+    if (PublishDialog(this).exec() == QDialog::Accepted) publisher_->forgetPassword();
+  });
   const QSize design(TwipsToPixels(8040), TwipsToPixels(7935));
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, design.width(), menuHeight);
@@ -103,7 +105,9 @@ Form1::Form1(std::unique_ptr<Camera> camera) {
   connect(captureThread_, &CaptureThread::shotFinished, engine_, &CaptureEngine::shotFinished);
   connect(captureThread_, &CaptureThread::shotFinished, statusBar_,
           [this](const ShotResult& result) { statusBar_->showMessage(ShotStatusText(result)); });
-  publisher_ = new Publisher({}, this);
+  Publisher::Options publishing;
+  publishing.keyring = true;
+  publisher_ = new Publisher(publishing, this);
   connect(engine_, &CaptureEngine::shotWritten, publisher_, &Publisher::publish);
   connect(publisher_, &Publisher::told, this, [](const QString& text, const QString& details) {
     userMessages().message(text, UserMessages::Icon::Warning, details);

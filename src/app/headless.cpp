@@ -44,7 +44,9 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
   SayLine(StartLine());
   int status = 0;
   {
-    // Under systemd the publishing password may come as a credential.
+    // Under systemd the publishing password may come as a credential. The desktop's keyring is
+    // the window's: a service runs without a session, and a locked keyring would wait for an
+    // unlock nobody sees.
     Publisher::Options publishing;
     publishing.systemdCredentials = true;
     Publisher publisher(publishing);

@@ -110,16 +110,16 @@ std::optional<QString> Remove(const QUrl& folder, const Credentials& credentials
 
 }  // namespace
 
-QString CheckDestination(const QUrl& folder, const QString& passwordFile, const QString& keyFile,
-                        const std::atomic<bool>& stop) {
+QString CheckDestination(const QUrl& folder, const QString& passwordFile, const QByteArray& password,
+                        const QString& keyFile, const std::atomic<bool>& stop) {
   const QString shown = ShownUrl(folder);
   if (folder.isEmpty()) return QStringLiteral("Type where to publish first.");
-  Credentials credentials{{}, keyFile, {}};
+  Credentials credentials{password, keyFile, {}};
   if (!passwordFile.isEmpty()) {
     QString refusal;
-    const std::optional<QByteArray> password = ReadPasswordFile(passwordFile, &refusal);
-    if (!password) return QStringLiteral("The test failed: password file refused.\n%1").arg(refusal);
-    credentials.password = *password;
+    const std::optional<QByteArray> fromFile = ReadPasswordFile(passwordFile, &refusal);
+    if (!fromFile) return QStringLiteral("The test failed: password file refused.\n%1").arg(refusal);
+    credentials.password = *fromFile;
   }
   const QTemporaryDir local;
   const QString name = QStringLiteral(".tarnwick-test-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));

@@ -47,7 +47,7 @@ std::optional<PublishFields::Refusal> PublishFields::check() const {
     return Refusal{Field::To, QStringLiteral("Publish to: type the URL of a folder, such as file:///srv/shots/, "
                                              "ftp://user@host/shots/, sftp://user@host/shots/ or "
                                              "https://host/dav/shots/, with no password in it (the password "
-                                             "goes into the password file); or nothing, to publish nothing.")};
+                                             "goes into the Password field); or nothing, to publish nothing.")};
   }
   if (!settings::Accepts(Key::PublishLatestName, latestName.trimmed())) {
     return Refusal{Field::LatestName,

@@ -114,15 +114,23 @@ bool Publisher::publishOldest() {
     return true;
   }
   QString refusal;
-  const std::optional<Credentials> credentials = LoginOf(settings, options_.knownHosts, &refusal);
+  std::optional<Credentials> credentials = LoginOf(settings, options_.knownHosts, &refusal);
   if (!credentials) {
     failed(QStringLiteral("password file refused"), refusal);
     return false;
+  }
+  if (settings.passwordFile.isEmpty() && options_.keyring && !KeyringEntry(settings.to).isEmpty()) {
+    if (const std::optional<QByteArray> password = keyringPassword(KeyringEntry(settings.to))) {
+      credentials->password = *password;
+    }
+    if (stop_) return false;
   }
   const QString name = entry->kind == PublishQueue::Kind::Latest ? settings.latestName
                                                                  : QFileInfo(entry->path).fileName();
   const std::optional<TransferFailure> failure = Upload(settings.to, *credentials, entry->path, name, stop_);
   if (failure) {
+    // The keyring may hold a better password by the next try.
+    if (failure->kind == TransferFailure::Kind::LoginRefused) forgetPassword();
     if (failure->kind != TransferFailure::Kind::Stopped) failed(FailureName(failure->kind), failure->reason);
     return false;
   }
@@ -143,6 +151,46 @@ bool Publisher::publishOldest() {
   }
   if (!trouble.isEmpty()) tell(QStringLiteral("The queue of shots to publish could not be written."), trouble);
   return true;
+}
+
+void Publisher::forgetPassword() {
+  const std::lock_guard lock(mutex_);
+  ++keyringAsks_;
+  keyringAnswered_ = false;
+  wake_.notify_all();
+}
+
+std::optional<QByteArray> Publisher::keyringPassword(const QString& entry) {
+  std::unique_lock lock(mutex_);
+  while (!keyringAnswered_ || keyringEntry_ != entry) {
+    keyringEntry_ = entry;
+    keyringAnswered_ = false;
+    const int asked = ++keyringAsks_;
+    // The keyring answers through an event loop, which this thread has not.
+    QMetaObject::invokeMethod(
+        this,
+        [this, entry, asked] {
+          ReadKeyringPassword(entry, this, [this, asked](const KeyringAnswer& answer) {
+            const std::lock_guard lock(mutex_);
+            if (asked != keyringAsks_) return;
+            keyringAnswer_ = answer;
+            keyringAnswered_ = true;
+            wake_.notify_all();
+          });
+        },
+        Qt::QueuedConnection);
+    wake_.wait(lock, [this, asked] { return stop_ || keyringAnswered_ || asked != keyringAsks_; });
+    if (stop_) return std::nullopt;
+  }
+  const KeyringAnswer answer = keyringAnswer_;
+  lock.unlock();
+  if (!answer.failure.isEmpty() && answer.failure != toldKeyring_) {
+    tell(QStringLiteral("The publishing password could not be read from the desktop's keyring; "
+                        "publishing goes on without one."),
+         answer.failure);
+  }
+  toldKeyring_ = answer.failure;
+  return answer.password;
 }
 
 void Publisher::failed(const QString& name, const QString& reason) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/wall_clock.h"
+#include "publish/publish_keyring.h"
 #include "publish/publish_queue.h"
 #include "publish/transfer.h"
 
@@ -33,6 +34,10 @@ struct PublishState {
 // after-shot command runs, one at a time, on a thread of its own too. A failure (the server,
 // the login, the password file, the command) is told once when it begins and once when it
 // is over.
+// The password comes from the password file; without one, with `keyring`, from the desktop's
+// keyring, read through the owner's event loop and kept until a login is refused or
+// forgetPassword(). A keyring that cannot be read is told once with its reason, and
+// publishing goes on without a password.
 class Publisher : public QObject {
   Q_OBJECT
 
@@ -40,6 +45,7 @@ class Publisher : public QObject {
   struct Options {
     QString journal = PublishQueue::defaultJournal();
     bool systemdCredentials = false;  // see PublishSettings::FromSettings
+    bool keyring = false;             // the window's: see above
     QString knownHosts;               // "" for ~/.ssh/known_hosts
     std::chrono::milliseconds firstRetry{5000};
     std::chrono::milliseconds commandLimit{60000};
@@ -57,6 +63,8 @@ class Publisher : public QObject {
   // A film was written: it goes into the queue under its own name when there is somewhere
   // to publish to, whatever "PublishWhat" and "PublishEvery" say. Returns at once.
   void publishFilm(const QString& path);
+  // The keyring's password was changed: the next transfer reads it again.
+  void forgetPassword();
 
  signals:
   // On the owner's thread.
@@ -73,6 +81,8 @@ class Publisher : public QObject {
   void sendState();
   void tell(const QString& text, const QString& details);
   void commandEnded(const std::optional<QString>& failure);
+  // On the publishing thread: the keyring's password for `entry`, waiting for it to be read.
+  std::optional<QByteArray> keyringPassword(const QString& entry);
 
   Options options_;
   QString queueTrouble_;  // why the queue could not be read at start
@@ -89,6 +99,11 @@ class Publisher : public QObject {
   std::optional<std::chrono::steady_clock::time_point> retryAt_;
   std::chrono::milliseconds retryPause_{0};
   PublishState state_;
+  QString keyringEntry_;  // the entry asked for last
+  int keyringAsks_ = 0;   // counts the questions, so that a forgotten one's answer is dropped
+  bool keyringAnswered_ = false;
+  KeyringAnswer keyringAnswer_;
+  QString toldKeyring_;  // on the publishing thread: the keyring's failure last told
   QString toldFailure_;        // on the publishing thread: the failure last told
   QString toldCommandFailure_; // on commands_: the same for the command
   std::thread thread_;

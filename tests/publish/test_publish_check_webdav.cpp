@@ -50,7 +50,7 @@ QString PublishCheckWebDavTest::passwordFile(const QByteArray& password) const {
 
 void PublishCheckWebDavTest::writesAndRemovesTheTestFile() {
   const std::atomic<bool> stop{false};
-  const QString text = CheckDestination(QUrl(server_->url()), passwordFile("pa55 word"), {}, stop);
+  const QString text = CheckDestination(QUrl(server_->url()), passwordFile("pa55 word"), {}, {}, stop);
   QCOMPARE(text, QString("It works: a test file was written to %1 and removed.")
                      .arg(QString(server_->url()).remove("cam@")));
   // The server writes its log when it gets to it.
@@ -65,7 +65,7 @@ void PublishCheckWebDavTest::writesAndRemovesTheTestFile() {
 
 void PublishCheckWebDavTest::namesARefusedLogin() {
   const std::atomic<bool> stop{false};
-  const QString text = CheckDestination(QUrl(server_->url()), passwordFile("wrong"), {}, stop);
+  const QString text = CheckDestination(QUrl(server_->url()), passwordFile("wrong"), {}, {}, stop);
   QVERIFY2(text.startsWith("The test failed: login refused.\n") && text.contains("401"), qPrintable(text));
   QVERIFY2(!text.contains("wrong"), qPrintable(text));
 }

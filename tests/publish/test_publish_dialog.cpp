@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "publish/publish_dialog.h"
+#include "support/secret_service.h"
 #include "support/test_env.h"
 
 using settings::Key;
@@ -64,14 +65,18 @@ class PublishDialogTest : public QObject {
  private:
   std::unique_ptr<TestEnvironment> env_;
   std::unique_ptr<RecordingMessages> messages_;
+  // The dialog asks the keyring about the server typed: not the user's.
+  std::unique_ptr<NoSessionBus> noBus_;
 };
 
 void PublishDialogTest::init() {
   env_ = std::make_unique<TestEnvironment>();
   messages_ = std::make_unique<RecordingMessages>();
+  noBus_ = std::make_unique<NoSessionBus>();
 }
 
 void PublishDialogTest::cleanup() {
+  noBus_.reset();
   messages_.reset();
   env_.reset();
 }
@@ -187,7 +192,8 @@ void PublishDialogTest::closingDuringATestEndsIt() {
   dialog->show();
   Type(*dialog, "ToText", QString("http://127.0.0.1:%1/dav/").arg(silent.serverPort()));
   Click(*dialog, "TestButton");
-  QVERIFY(silent.waitForNewConnection(30000));
+  // Events run meanwhile: the test first asks the keyring for a password.
+  QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 30000);
   QTcpSocket* connection = silent.nextPendingConnection();
   QVERIFY(connection->waitForReadyRead(30000));
   QVERIFY(!Control<QPushButton>(*dialog, "TestButton")->isEnabled());

@@ -120,7 +120,7 @@ void PublishFormTest::checkWritesAndRemovesATestFile() {
   QVERIFY(QDir().mkpath(folder));
   const std::atomic<bool> stop{false};
   const QUrl url = QUrl::fromLocalFile(folder + "/");
-  QCOMPARE(CheckDestination(url, {}, {}, stop),
+  QCOMPARE(CheckDestination(url, {}, {}, {}, stop),
            QString("It works: a test file was written to %1 and removed.").arg(url.toString()));
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -159,7 +159,7 @@ void PublishFormTest::checkTellsWhatFailed() {
     QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
   }
   const std::atomic<bool> stop{false};
-  const QString text = CheckDestination(QUrl::fromLocalFile(path), passwordFile, {}, stop);
+  const QString text = CheckDestination(QUrl::fromLocalFile(path), passwordFile, {}, {}, stop);
   const QString expected = told.contains("%1") ? told.arg(path) : told;
   QVERIFY2(text.startsWith(expected), qPrintable(text));
   QCOMPARE(QDir(env_->root() + "/folder").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
