@@ -1,13 +1,12 @@
 #include "publish/publish_dialog.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtConcurrent>
 
 #include "core/fonts.h"
+#include "core/hand_over.h"
 #include "core/place_widget.h"
 #include "core/routines.h"
 #include "core/select_on_focus.h"
@@ -122,16 +121,15 @@ void PublishDialog::test() {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   stopTest_ = stop;
   // The test owns copies of what it needs, so that it may end after the dialog.
-  auto* watcher = new QFutureWatcher<QString>(this);
-  connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-    testResult_->setText(watcher->result());
-    testButton_->setEnabled(true);
-    watcher->deleteLater();
-  });
-  watcher->setFuture(QtConcurrent::run([folder = typed.folder(), passwordFile = typed.passwordFile.trimmed(),
-                                        keyFile = typed.keyFile.trimmed(), stop] {
-    return CheckDestination(folder, passwordFile, keyFile, *stop);
-  }));
+  HandOver(
+      this,
+      [folder = typed.folder(), passwordFile = typed.passwordFile.trimmed(), keyFile = typed.keyFile.trimmed(), stop] {
+        return CheckDestination(folder, passwordFile, keyFile, *stop);
+      },
+      [this](const QString& result) {
+        testResult_->setText(result);
+        testButton_->setEnabled(true);
+      });
 }
 
 void PublishDialog::refuse(QLineEdit* field, const QString& text) {
