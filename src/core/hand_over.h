@@ -36,8 +36,9 @@ void Acquire(const void* token);
 QThreadPool* Pool();
 
 // A job that crosses to another thread inside a Qt event. Its last move is into the event,
-// so that is where it is marked as handed over; it is taken where it runs, or where it is
-// dropped with the event.
+// so that is where it is marked as handed over; it is taken where it runs. Qt deletes the
+// event on either thread, whichever lets it go last, so the run is handed on to the
+// deletion too.
 class Crossing {
  public:
   explicit Crossing(std::function<void()> job) : job_(std::move(job)) {}
@@ -50,6 +51,7 @@ class Crossing {
   void operator()() {
     Acquire(this);
     job_();
+    Release(this);
   }
 
  private:
