@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/hand_over.h"
 #include "publish/after_shot_command.h"
 #include "publish/publish_settings.h"
 
@@ -187,9 +188,10 @@ void Publisher::sendState() {
     const std::lock_guard lock(mutex_);
     state = state_;
   }
-  QMetaObject::invokeMethod(this, [this, state] { emit stateChanged(state); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, hand_over::Crossing([this, state] { emit stateChanged(state); }), Qt::QueuedConnection);
 }
 
 void Publisher::tell(const QString& text, const QString& details) {
-  QMetaObject::invokeMethod(this, [this, text, details] { emit told(text, details); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, hand_over::Crossing([this, text, details] { emit told(text, details); }),
+                            Qt::QueuedConnection);
 }
