@@ -34,6 +34,40 @@ void Acquire([[maybe_unused]] const void* token) {
 #endif
 }
 
+namespace {
+
+class Job : public QRunnable {
+ public:
+  Job(QThreadPool& pool, std::function<void()> job) : pool_(pool), job_(std::move(job)) {}
+
+  void run() override {
+    Acquire(this);
+    {
+      // What the job holds goes before it is marked as done.
+      const std::function<void()> job = std::move(job_);
+      job();
+    }
+    Release(&pool_);
+  }
+
+ private:
+  QThreadPool& pool_;
+  std::function<void()> job_;
+};
+
+}  // namespace
+
+void Start(QThreadPool& pool, std::function<void()> job) {
+  auto* runnable = new Job(pool, std::move(job));
+  Release(runnable);
+  pool.start(runnable);
+}
+
+void WaitForDone(QThreadPool& pool) {
+  pool.waitForDone();
+  Acquire(&pool);
+}
+
 QThreadPool* Pool() {
   static std::mutex lock;
   static QPointer<QThreadPool> pool;

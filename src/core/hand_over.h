@@ -58,6 +58,12 @@ class Crossing {
   std::function<void()> job_;
 };
 
+// Runs `job` on `pool`, as QThreadPool::start() does; from any thread.
+void Start(QThreadPool& pool, std::function<void()> job);
+// Waits until every job of `pool` has ended, as QThreadPool::waitForDone() does; what
+// they wrote may be read from then on.
+void WaitForDone(QThreadPool& pool);
+
 template <typename Work, typename Result>
 class PooledJob : public QRunnable {
  public:

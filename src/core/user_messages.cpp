@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QThread>
 
+#include "core/hand_over.h"
+
 
 namespace {
 
@@ -78,7 +80,8 @@ class ToMainThread : public UserMessages {
  private:
   template <typename Call>
   static void post(Call call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), hand_over::Crossing(std::move(call)),
+                              Qt::QueuedConnection);
   }
 };
 

@@ -36,17 +36,17 @@ Publisher::Publisher(Options options, QObject* parent)
 Publisher::~Publisher() {
   stop_ = true;
   // A shot handed over just before is still written into the queue.
-  journal_.waitForDone();
+  hand_over::WaitForDone(journal_);
   {
     const std::lock_guard lock(mutex_);
     wake_.notify_all();
   }
   thread_.join();
-  commands_.waitForDone();
+  hand_over::WaitForDone(commands_);
 }
 
 void Publisher::publish(const QString& path, const QDateTime& when) {
-  journal_.start([this, path, when] {
+  hand_over::Start(journal_, [this, path, when] {
     const PublishSettings settings = PublishSettings::FromSettings(options_.systemdCredentials);
     if (!settings.command.isEmpty()) {
       // One runs and one waits; a shot that comes while both are taken has no command run.
@@ -55,7 +55,7 @@ void Publisher::publish(const QString& path, const QDateTime& when) {
         tell(QStringLiteral("The after-shot command is still busy with earlier shots; it is not run for this one."),
              path);
       } else {
-        commands_.start([this, command = settings.command, path] {
+        hand_over::Start(commands_, [this, command = settings.command, path] {
           commandEnded(RunAfterShotCommand(command, path, options_.commandLimit, stop_));
           commandsWaiting_.fetch_sub(1);
         });
