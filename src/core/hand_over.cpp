@@ -119,7 +119,6 @@ void SerialWorker::stop() {
 }
 
 void SerialWorker::run(const std::function<void()>& job) {
-  if (cancelled_) return;
-  job();
+  if (!cancelled_) job();
   hand_over::Release(this);
 }

@@ -155,7 +155,7 @@ class SerialWorker {
   void stop();
 
  private:
-  // Runs `job` unless cancelled; marks what it did as handed over to stop().
+  // Runs `job` unless cancelled; marks what the worker did as handed over to stop().
   void run(const std::function<void()>& job);
 
   QObject* owner_;
