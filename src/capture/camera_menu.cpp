@@ -1,10 +1,7 @@
 #include "capture/camera_menu.h"
 
 #include <QActionGroup>
-#include <QThread>
 #include <QUrl>
-
-#include <memory>
 
 #include "capture/camera_input.h"
 #include "core/mnemonics.h"
@@ -19,21 +16,17 @@ CameraMenu::CameraMenu(QWidget* parent)
 
 CameraMenu::~CameraMenu() {
   // The lookup ends by itself after one probe of the devices.
-  if (lookup_) lookup_->wait();
+  lookup_.wait();
 }
 
 void CameraMenu::lookForCameras() {
   rebuild();
-  if (lookup_) return;
-  auto found = std::make_shared<QList<CameraEntry>>();
-  lookup_ = QThread::create([found] { *found = ListCameras(); });
-  connect(lookup_, &QThread::finished, this, [this, found] {
-    cameras_ = *found;
+  if (lookup_.running()) return;
+  lookup_ = HandOver(this, [] { return ListCameras(); }, [this](QList<CameraEntry> found) {
+    cameras_ = std::move(found);
     listed_ = true;
     rebuild();
   });
-  connect(lookup_, &QThread::finished, lookup_, &QObject::deleteLater);
-  lookup_->start();
 }
 
 void CameraMenu::rebuild() {

@@ -2,12 +2,11 @@
 
 #include <QList>
 #include <QMenu>
-#include <QPointer>
 
 #include "capture/camera_devices.h"
+#include "core/hand_over.h"
 
 class QActionGroup;
-class QThread;
 
 // The "Camera" menu: the live preview, the cameras found each time it opens, the test
 // picture, and a network camera or video file asked for by its address. The current choice is checked; a new one is
@@ -36,5 +35,5 @@ class CameraMenu : public QMenu {
   QActionGroup* choices_;
   QList<CameraEntry> cameras_;
   bool listed_ = false;
-  QPointer<QThread> lookup_;
+  HandedWork lookup_;
 };

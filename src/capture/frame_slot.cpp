@@ -20,22 +20,28 @@ void FrameSlot::clear() {
 }
 
 void FrameSlot::put(GstSample* sample) {
-  GstRef<GstSample> previous;
+  hand_over::Acquire(this);
   {
-    std::lock_guard lock(mutex_);
-    previous = std::exchange(newest_, GstRef<GstSample>(sample));
-    newestArrival_ = lastSign_ = Clock::now();
-    ++frames_;
+    GstRef<GstSample> previous;
+    {
+      std::lock_guard lock(mutex_);
+      previous = std::exchange(newest_, GstRef<GstSample>(sample));
+      newestArrival_ = lastSign_ = Clock::now();
+      ++frames_;
+    }
+    changed_.notify_all();
   }
-  changed_.notify_all();
+  hand_over::Release(this);
 }
 
 void FrameSlot::fail(const QString& reason) {
+  hand_over::Acquire(this);
   {
     std::lock_guard lock(mutex_);
     if (failure_.isEmpty()) failure_ = reason;
   }
   changed_.notify_all();
+  hand_over::Release(this);
 }
 
 QString FrameSlot::trouble() const {

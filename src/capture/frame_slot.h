@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "capture/gst_ref.h"
+#include "core/hand_over.h"
 
 // The newest frame of a stream, handed from GStreamer's threads to the thread that waits for
 // it. Frames are only counted and kept here, never decoded. Failures reported by the stream
@@ -27,7 +28,10 @@ class FrameSlot {
     QString reason;            // for Outcome::Failed
   };
 
-  FrameSlot() = default;
+  // The stream's threads take the slot over when it starts and give it back when it stops,
+  // inside GStreamer; the marks tell ThreadSanitizer so.
+  FrameSlot() { hand_over::Release(this); }
+  ~FrameSlot() { hand_over::Acquire(this); }
   FrameSlot(const FrameSlot&) = delete;
   FrameSlot& operator=(const FrameSlot&) = delete;
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "core/hand_over.h"
+
 namespace {
 
 // Until the window installs its boxes (and in the modes without one), what a box would
@@ -41,7 +43,8 @@ class ToMainThread : public UserMessages {
  private:
   template <typename Call>
   static void post(Call call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), hand_over::Crossing(std::move(call)),
+                              Qt::QueuedConnection);
   }
 };
 

@@ -38,7 +38,7 @@ QString NewestShot(const QString& folder) {
 }  // namespace
 
 LastShotWindow::LastShotWindow(const QString& folder, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(folder) {
+    : QWidget(parent, Qt::Window), folder_(folder), reader_(this, QStringLiteral("last shot")) {
   setObjectName(QStringLiteral("LastShotWindow"));
   setWindowTitle(QStringLiteral("Last Shot"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -59,32 +59,19 @@ LastShotWindow::LastShotWindow(const QString& folder, QWidget* parent)
   // As a dialog would.
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
-  reader_.setObjectName(QStringLiteral("last shot"));
-  context_.moveToThread(&reader_);
-  reader_.start();
   const quint64 request = ++requests_;
-  read([this, request, folder] {
+  reader_.post([this, request, folder] {
     const QString path = NewestShot(folder);
     const QImage picture = path.isEmpty() ? QImage() : QImage(path);
-    QMetaObject::invokeMethod(this, [=, this] { showRead(request, path, picture); }, Qt::QueuedConnection);
+    reader_.handBack([=, this] { showRead(request, path, picture); });
   });
-}
-
-LastShotWindow::~LastShotWindow() {
-  reader_.quit();
-  reader_.wait();
-}
-
-template <typename Job>
-void LastShotWindow::read(Job job) {
-  QMetaObject::invokeMethod(&context_, std::move(job), Qt::QueuedConnection);
 }
 
 void LastShotWindow::showShot(const QString& path) {
   const quint64 request = ++requests_;
-  read([this, request, path] {
+  reader_.post([this, request, path] {
     const QImage picture(path);
-    QMetaObject::invokeMethod(this, [=, this] { showRead(request, path, picture); }, Qt::QueuedConnection);
+    reader_.handBack([=, this] { showRead(request, path, picture); });
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <QThread>
 #include <QWidget>
+
+#include "core/hand_over.h"
 
 class QLabel;
 
@@ -14,7 +15,6 @@ class LastShotWindow : public QWidget {
 
  public:
   explicit LastShotWindow(const QString& folder, QWidget* parent = nullptr);
-  ~LastShotWindow() override;
 
   // A shot that has just been written: shown once it is read.
   void showShot(const QString& path);
@@ -23,16 +23,13 @@ class LastShotWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  template <typename Job>
-  void read(Job job);
   void showRead(quint64 request, const QString& path, const QImage& picture);
   void fitPicture();
 
   QString folder_;
-  QThread reader_;
-  QObject context_;  // lives on reader_
   quint64 requests_ = 0;
   QImage picture_;
   QLabel* pictureLabel_;
   QLabel* caption_;
+  SerialWorker reader_;
 };

@@ -1,13 +1,12 @@
 #include "publish/publish_dialog.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtConcurrent>
 
 #include "core/fonts.h"
+#include "core/hand_over.h"
 #include "core/routines.h"
 #include "core/user_messages.h"
 #include "desktop/place_widget.h"
@@ -218,16 +217,16 @@ void PublishDialog::test() {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   stopTest_ = stop;
   // The test owns copies of what it needs, so that it may end after the dialog.
-  auto* watcher = new QFutureWatcher<QString>(this);
-  connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-    testResult_->setText(watcher->result());
-    testButton_->setEnabled(true);
-    watcher->deleteLater();
-  });
-  watcher->setFuture(QtConcurrent::run([folder = typed.folder(), passwordFile = typed.passwordFile.trimmed(),
-                                        password, keyFile = typed.keyFile.trimmed(), stop] {
-    return CheckDestination(folder, passwordFile, password, keyFile, *stop);
-  }));
+  HandOver(
+      this,
+      [folder = typed.folder(), passwordFile = typed.passwordFile.trimmed(), password,
+       keyFile = typed.keyFile.trimmed(), stop] {
+        return CheckDestination(folder, passwordFile, password, keyFile, *stop);
+      },
+      [this](const QString& result) {
+        testResult_->setText(result);
+        testButton_->setEnabled(true);
+      });
 }
 
 void PublishDialog::refuse(QLineEdit* field, const QString& text) {

@@ -4,10 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 #include <qt6keychain/keychain.h>
+
+#include "core/hand_over.h"
 
 namespace {
 
@@ -70,12 +70,8 @@ void ReadKeyringPassword(const QString& entry, QObject* context, std::function<v
     } else if (read->error() != QKeychain::EntryNotFound) {
       answer.failure = Reason(*read);
     } else {
-      auto* watcher = new QFutureWatcher<QString>(context);
-      QObject::connect(watcher, &QFutureWatcher<QString>::finished, [watcher, done] {
-        watcher->deleteLater();
-        done(KeyringAnswer{std::nullopt, watcher->result()});
-      });
-      return watcher->setFuture(QtConcurrent::run(LockedReason));
+      HandOver(context, LockedReason, [done](const QString& reason) { done(KeyringAnswer{std::nullopt, reason}); });
+      return;
     }
     done(answer);
   });

@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
+#include "core/hand_over.h"
 #include "publish/after_shot_command.h"
 #include "publish/publish_settings.h"
 #include "publish/retry.h"
@@ -18,17 +21,17 @@ Publisher::Publisher(Options options, QObject* parent)
 Publisher::~Publisher() {
   stop_ = true;
   // A shot handed over just before is still written into the queue.
-  journal_.waitForDone();
+  hand_over::WaitForDone(journal_);
   {
     const std::lock_guard lock(mutex_);
     wake_.notify_all();
   }
   thread_.join();
-  commands_.waitForDone();
+  hand_over::WaitForDone(commands_);
 }
 
 void Publisher::publish(const QString& path, const QDateTime& when) {
-  journal_.start([this, path, when] {
+  hand_over::Start(journal_, [this, path, when] {
     const PublishSettings settings = PublishSettings::FromSettings(options_.systemdCredentials);
     if (!settings.command.isEmpty()) {
       // One runs and one waits; a shot that comes while both are taken has no command run.
@@ -37,7 +40,7 @@ void Publisher::publish(const QString& path, const QDateTime& when) {
         tell(QStringLiteral("The after-shot command is still busy with earlier shots; it is not run for this one."),
              path);
       } else {
-        commands_.start([this, command = settings.command, path] {
+        hand_over::Start(commands_, [this, command = settings.command, path] {
           commandEnded(RunAfterShotCommand(command, path, options_.commandLimit, stop_));
           commandsWaiting_.fetch_sub(1);
         });
@@ -169,7 +172,7 @@ std::optional<QByteArray> Publisher::keyringPassword(const QString& entry) {
     // The keyring answers through an event loop, which this thread has not.
     QMetaObject::invokeMethod(
         this,
-        [this, entry, asked] {
+        hand_over::Crossing([this, entry, asked] {
           ReadKeyringPassword(entry, this, [this, asked](const KeyringAnswer& answer) {
             const std::lock_guard lock(mutex_);
             if (asked != keyringAsks_) return;
@@ -177,7 +180,7 @@ std::optional<QByteArray> Publisher::keyringPassword(const QString& entry) {
             keyringAnswered_ = true;
             wake_.notify_all();
           });
-        },
+        }),
         Qt::QueuedConnection);
     wake_.wait(lock, [this, asked] { return stop_ || keyringAnswered_ || asked != keyringAsks_; });
     if (stop_) return std::nullopt;
@@ -229,9 +232,10 @@ void Publisher::sendState() {
     const std::lock_guard lock(mutex_);
     state = state_;
   }
-  QMetaObject::invokeMethod(this, [this, state] { emit stateChanged(state); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, hand_over::Crossing([this, state] { emit stateChanged(state); }), Qt::QueuedConnection);
 }
 
 void Publisher::tell(const QString& text, const QString& details) {
-  QMetaObject::invokeMethod(this, [this, text, details] { emit told(text, details); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, hand_over::Crossing([this, text, details] { emit told(text, details); }),
+                            Qt::QueuedConnection);
 }

@@ -1,7 +1,5 @@
 #include "schedule/capture_thread.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
 #include "core/settings.h"
@@ -26,11 +24,9 @@ CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<Fre
       camera_(std::move(camera)),
       shared_(*camera_),
       clock_(clock),
-      keeper_(std::move(probe), clock) {
-  thread_.setObjectName(QStringLiteral("capture"));
-  context_.moveToThread(&thread_);
-  thread_.start();
-  post([this] {
+      keeper_(std::move(probe), clock),
+      worker_(this, QStringLiteral("capture")) {
+  worker_.post([this] {
     const QString folder = settings::GetSetting(settings::Key::Path);
     RemoveStaleTemporaryFiles(folder);
     keeper_.deleteExpiredShots(folder);
@@ -38,76 +34,64 @@ CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<Fre
 }
 
 CaptureThread::~CaptureThread() {
-  stopping_ = true;
+  worker_.cancel();
   camera_->cancel();
-  thread_.quit();
-  thread_.wait();
-  // A job queued now might never run; with the thread gone the camera is ours to let go.
+  worker_.stop();
+  // The jobs that never ran leave the camera to us.
   camera_->release();
 }
 
-template <typename Job>
-void CaptureThread::post(Job job) {
-  QMetaObject::invokeMethod(&context_, std::move(job), Qt::QueuedConnection);
-}
-
 void CaptureThread::warmUp() {
-  post([this] {
-    if (!stopping_) shared_.warmUp();
-  });
+  worker_.post([this] { shared_.warmUp(); });
 }
 
 void CaptureThread::shoot(Camera::Clock::time_point due) {
-  post([this, due] {
+  worker_.post([this, due] {
     ShotResult result;
-    if (!stopping_) {
-      const ShotOptions options = ShotOptionsFromSettings();
-      result.lowSpace = keeper_.beforeShot(options.folder);
-      if (result.lowSpace) {
-        // Streaming since the pre-shot grabs, for no shot.
-        shared_.release();
-      } else {
-        static_cast<ShotOutcome&>(result) = SaveAll(shared_, options, due, clock_);
-      }
-      if (!result.when.isValid()) result.when = clock_();
+    const ShotOptions options = ShotOptionsFromSettings();
+    result.lowSpace = keeper_.beforeShot(options.folder);
+    if (result.lowSpace) {
+      // Streaming since the pre-shot grabs, for no shot.
+      shared_.release();
+    } else {
+      static_cast<ShotOutcome&>(result) = SaveAll(shared_, options, due, clock_);
     }
-    QMetaObject::invokeMethod(this, [this, result] { emit shotFinished(result); }, Qt::QueuedConnection);
+    if (!result.when.isValid()) result.when = clock_();
+    worker_.handBack([this, result] { emit shotFinished(result); });
   });
 }
 
 void CaptureThread::release() {
   // A shot that is waiting for its frame was due before this: it finishes first.
-  post([this] { shared_.release(); });
+  worker_.post([this] { shared_.release(); });
 }
 
 void CaptureThread::startPreview() {
-  post([this] {
-    if (stopping_) return;
+  worker_.post([this] {
     shared_.hold();
     previewStep(++previewRun_);
   });
 }
 
 void CaptureThread::stopPreview() {
-  post([this] {
+  worker_.post([this] {
     ++previewRun_;
     shared_.letGo();
   });
 }
 
 void CaptureThread::previewStep(int run) {
-  if (run != previewRun_ || stopping_) return;
+  if (run != previewRun_) return;
   const Camera::Clock::time_point started = Camera::Clock::now();
   // A window that is slow to paint gets the newest picture, not a queue of old ones.
   if (!previewOnItsWay_) {
     const Grab grab = shared_.grab(started, kPreviewWait);
     previewOnItsWay_ = true;
-    QMetaObject::invokeMethod(this, [this, grab] {
+    worker_.handBack([this, grab] {
       previewOnItsWay_ = false;
       emit previewed(grab);
-    }, Qt::QueuedConnection);
+    });
   }
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Camera::Clock::now() - started);
-  QTimer::singleShot(std::max(kPreviewPeriod - spent, std::chrono::milliseconds(0)), &context_,
-                     [this, run] { previewStep(run); });
+  worker_.postAfter(std::max(kPreviewPeriod - spent, std::chrono::milliseconds(0)), [this, run] { previewStep(run); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "capture/camera.h"
 #include "capture/held_camera.h"
+#include "core/hand_over.h"
 #include "core/wall_clock.h"
 #include "output/disk_keeper.h"
 #include "output/save_all.h"
@@ -55,18 +55,14 @@ class CaptureThread : public QObject {
   void previewed(const Grab& grab);
 
  private:
-  template <typename Job>
-  void post(Job job);
   // One picture of the preview run `run`, then the next one, until the run ends.
   void previewStep(int run);
 
   std::unique_ptr<Camera> camera_;
   HeldCamera shared_;  // what the jobs use: open for good while the preview runs
   WallClock clock_;
-  DiskKeeper keeper_;  // used on thread_ only
-  QThread thread_;
-  QObject context_;  // lives on thread_; jobs are queued to it
-  std::atomic<bool> stopping_{false};
-  int previewRun_ = 0;  // on thread_ only; a new run or a stop ends the one before
+  DiskKeeper keeper_;  // used by the jobs only
+  int previewRun_ = 0;  // used by the jobs only; a new run or a stop ends the one before
   std::atomic<bool> previewOnItsWay_{false};  // a picture the owner has not taken yet
+  SerialWorker worker_;  // last: it starts once the rest is ready
 };

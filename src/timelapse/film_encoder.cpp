@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include "core/hand_over.h"
+
 namespace {
 
 // Frames that may wait for the encoder: enough to keep it busy while the next shot is
@@ -125,11 +127,16 @@ bool FilmEncoder::Add(const QImage& frame, QString* error) {
   }
   if (!error->isEmpty()) return false;
 
-  // The buffer shares the image's pixels and lets the image go when GStreamer is done.
+  // The buffer shares the image's pixels and lets the image go when GStreamer is done, on
+  // one of its threads.
   auto* held = new QImage(frame);
+  hand_over::Release(held);
   GstBuffer* buffer = gst_buffer_new_wrapped_full(
       GST_MEMORY_FLAG_READONLY, const_cast<uchar*>(held->constBits()), held->sizeInBytes(), 0,
-      held->sizeInBytes(), held, [](gpointer image) { delete static_cast<QImage*>(image); });
+      held->sizeInBytes(), held, [](gpointer image) {
+        hand_over::Acquire(image);
+        delete static_cast<QImage*>(image);
+      });
   const GstClockTime start = gst_util_uint64_scale(frames_, GST_SECOND, fps_);
   ++frames_;
   GST_BUFFER_PTS(buffer) = start;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QObject>
+
 #include <atomic>
 
+#include "core/hand_over.h"
 #include "timelapse/make_film.h"
-
-class QThread;
 
 // Makes one film on a thread of its own, so that the window's thread never waits for a shot
 // or the encoder. Its signals arrive on the thread that owns the job.
@@ -32,5 +32,5 @@ class FilmJob : public QObject {
  private:
   FilmRequest request_;
   std::atomic<bool> cancelled_{false};
-  QThread* thread_ = nullptr;
+  HandedWork film_;
 };

@@ -16,10 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
 
+#include "core/hand_over.h"
 #include "core/routines.h"
 #include "core/settings.h"
 #include "core/user_messages.h"
@@ -167,12 +167,13 @@ TimelapseDialog::TimelapseDialog(const QString& saveFolder, Publisher& publisher
 
   // A folder of a year of shots takes a while to read. The listing touches nothing of the
   // dialog, so the dialog may close while it runs.
-  connect(&listing_, &QFutureWatcherBase::finished, this, &TimelapseDialog::ShowShots);
-  listing_.setFuture(QtConcurrent::run([folder = folder_] { return ListShots(folder); }));
+  HandOver(this, [folder = folder_] { return ListShots(folder); }, [this](QList<ShotFile> shots) {
+    listed_ = std::move(shots);
+    ShowShots();
+  });
 }
 
 void TimelapseDialog::ShowShots() {
-  listed_ = listing_.result();
   if (listed_.isEmpty()) {
     summary_->setText(QStringLiteral("There are no shots in %1.").arg(folder_));
   } else {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFutureWatcher>
 #include <QList>
 
 #include "timelapse/shot_list.h"
@@ -39,8 +38,6 @@ class TimelapseDialog : public QDialog {
   void Refuse(QWidget* field, const QString& text);
 
   QString folder_;
-  // The listing hands its result over here, on the window's thread.
-  QFutureWatcher<QList<ShotFile>> listing_;
   QList<ShotFile> listed_;
   bool outputTyped_ = false;
 

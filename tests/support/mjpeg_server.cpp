@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "core/hand_over.h"
+
 namespace {
 
 QByteArray JpegPicture(const QColor& colour) {
@@ -81,6 +83,7 @@ class MjpegServer::Thread : public QThread {
     exec();
     // Connections still open end with the server.
     for (QTcpSocket* socket : listener.findChildren<QTcpSocket*>()) socket->abort();
+    hand_over::Release(this);
   }
 
  private:
@@ -100,6 +103,7 @@ MjpegServer::MjpegServer(Options options)
 MjpegServer::~MjpegServer() {
   thread_->quit();
   thread_->wait();
+  hand_over::Acquire(thread_);
   delete thread_;
 }
 

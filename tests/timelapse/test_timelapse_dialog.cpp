@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "film_probe.h"
+#include "core/hand_over.h"
 #include "output/shot_name.h"
 #include "publish/publisher.h"
 #include "shot_series.h"
@@ -351,7 +352,7 @@ void TimelapseDialogTest::closingWhileTheFolderIsReadIsSafe() {
   QVERIFY(!ok->isEnabled());
   dialog->close();
   QTRY_VERIFY(dialog.isNull());
-  QThreadPool::globalInstance()->waitForDone();
+  hand_over::Pool()->waitForDone();
   QCoreApplication::processEvents();
   QVERIFY(messages.shown.isEmpty());
 
