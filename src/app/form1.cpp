@@ -315,6 +315,7 @@ void Form1::Form_QueryUnload() {
   closed_ = true;
   engine_->releaseCamera();
   engine_->setTimerEnabled(false);
+  captureThread_->finish();
   cSysTray1->setInTray(false);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();

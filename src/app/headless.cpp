@@ -66,6 +66,7 @@ int RunHeadless(std::unique_ptr<Camera> camera) {
     engine.restoreSwitch(QStringLiteral("On"));
     status = QCoreApplication::exec();
     engine.setTimerEnabled(false);
+    thread.finish();
     // Leaving the scope ends a grab that waits and lets the camera go.
   }
   setUserMessages(nullptr);

@@ -1,5 +1,7 @@
 #include "schedule/capture_thread.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "core/settings.h"
@@ -33,7 +35,14 @@ CaptureThread::CaptureThread(std::unique_ptr<Camera> camera, std::unique_ptr<Fre
   });
 }
 
-CaptureThread::~CaptureThread() {
+CaptureThread::~CaptureThread() { end(); }
+
+void CaptureThread::finish() {
+  end();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void CaptureThread::end() {
   worker_.cancel();
   camera_->cancel();
   worker_.stop();

@@ -34,6 +34,11 @@ class CaptureThread : public QObject {
   // Ends a grab that is waiting, lets the camera go and waits for the thread.
   ~CaptureThread() override;
 
+  // Ends capture for good: no job begins from now on, a grab that is waiting ends, and the
+  // job in hand runs to its end. Its shotFinished() comes before this returns, so that a
+  // shot written while the program ends is still published.
+  void finish();
+
   // A pre-shot grab: the camera starts streaming, or keeps streaming.
   void warmUp();
   // One shot with the stored options, of the first frame captured from `due` on, after
@@ -55,6 +60,8 @@ class CaptureThread : public QObject {
   void previewed(const Grab& grab);
 
  private:
+  // No job begins, a waiting grab ends, the thread ends and the camera is let go.
+  void end();
   // One picture of the preview run `run`, then the next one, until the run ends.
   void previewStep(int run);
 

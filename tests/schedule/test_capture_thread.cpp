@@ -83,6 +83,7 @@ class CaptureThreadTest : public QObject {
   void aShotWhileThePreviewRunsTakesItsFrameFromTheOpenCamera();
   void thePreviewTellsWhyThereIsNoPicture();
   void endingWhileThePreviewWaitsForAPicture();
+  void finishingTellsTheEndOfTheShotInHand();
 
  private:
   // Starts the thread; `probe` answers for the free space (the file system's own when null).
@@ -300,6 +301,26 @@ void CaptureThreadTest::endingWhileThePreviewWaitsForAPicture() {
   const QList<FakeCamera::Record> records = silent.records();
   QCOMPARE(records.last().call, FakeCamera::Call::Release);
   QCOMPARE(records.at(records.size() - 2).call, FakeCamera::Call::Cancel);
+}
+
+// The program ends while a shot waits for its frame: the shot's end is still told, before
+// finish() returns, so that whoever listens (publishing) hears of every shot.
+void CaptureThreadTest::finishingTellsTheEndOfTheShotInHand() {
+  FakeCamera silent;
+  silent.hold(true);
+  thread_ = std::make_unique<CaptureThread>(std::make_unique<Borrowed>(silent), std::make_unique<SystemFreeSpace>(),
+                                            clock_->clock());
+  connect(thread_.get(), &CaptureThread::shotFinished, this, [this](const ShotResult& result) { results_ << result; });
+  thread_->shoot(Camera::Clock::now());
+  QVERIFY(QTest::qWaitFor([&] { return silent.waitingGrabs() == 1; }, 30000));
+  thread_->shoot(Camera::Clock::now());  // never begins
+  thread_->finish();
+  QCOMPARE(results_.size(), 1);
+  QVERIFY(results_.first().path.isEmpty());
+  QVERIFY(Shots(folder_).isEmpty());
+  QCOMPARE(silent.waitingGrabs(), 0);
+  QVERIFY(!silent.isOpen());
+  thread_.reset();  // before the camera it borrows
 }
 
 QTEST_MAIN(CaptureThreadTest)
