@@ -7,9 +7,18 @@
 
 namespace {
 
+// The stream's callbacks each hold the slot: GStreamer may run one while the pipeline stops,
+// and lets go of it (through ReleaseSlot) only once none runs any more.
+using SlotHold = std::shared_ptr<FrameSlot>;
+
+FrameSlot& SlotOf(gpointer hold) { return **static_cast<SlotHold*>(hold); }
+
+gpointer HoldSlot(const SlotHold& slot) { return new SlotHold(slot); }
+
+void ReleaseSlot(gpointer hold) { delete static_cast<SlotHold*>(hold); }
+
 GstFlowReturn TakeSample(GstAppSink* sink, gpointer slot) {
-  if (GstSample* sample = gst_app_sink_pull_sample(sink))
-    static_cast<FrameSlot*>(slot)->put(sample);
+  if (GstSample* sample = gst_app_sink_pull_sample(sink)) SlotOf(slot).put(sample);
   return GST_FLOW_OK;
 }
 
@@ -18,10 +27,10 @@ GstBusSyncReply WatchBus(GstBus*, GstMessage* message, gpointer slot) {
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
     GError* failure = nullptr;
     gst_message_parse_error(message, &failure, nullptr);
-    static_cast<FrameSlot*>(slot)->fail(QString::fromUtf8(failure->message));
+    SlotOf(slot).fail(QString::fromUtf8(failure->message));
     g_clear_error(&failure);
   } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-    static_cast<FrameSlot*>(slot)->fail(QStringLiteral("the camera stopped sending pictures"));
+    SlotOf(slot).fail(QStringLiteral("the camera stopped sending pictures"));
   }
   // Nobody reads the bus, so nothing may pile up on it during a long stream. A dropped
   // message is ours to free: it holds its source, and so the whole pipeline, alive.
@@ -50,7 +59,8 @@ QString StartFailure(const FrameSlot& slot) {
 }  // namespace
 
 std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::optional<QSize> limits,
-                                                  FrameSlot& slot, QString* error) {
+                                                  const std::shared_ptr<FrameSlot>& slot,
+                                                  QString* error) {
   GstRef<GstElement> filter = AdoptFloating(gst_element_factory_make("capsfilter", nullptr));
   GstRef<GstElement> sink = AdoptFloating(gst_element_factory_make("appsink", nullptr));
   if (!filter || !sink) {
@@ -68,10 +78,10 @@ std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::option
                input.realTime ? TRUE : FALSE, nullptr);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = TakeSample;
-  gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, &slot, nullptr);
+  gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, HoldSlot(slot), ReleaseSlot);
   const GstRef<GstBus> bus(gst_element_get_bus(pipeline));
-  gst_bus_set_sync_handler(bus.get(), WatchBus, &slot, nullptr);
-  slot.restart();
+  gst_bus_set_sync_handler(bus.get(), WatchBus, HoldSlot(slot), ReleaseSlot);
+  slot->restart();
 
   const GstRef<GstPad> output(gst_element_get_static_pad(source, "src"));
   const bool linked = output ? gst_element_link(source, filter.get()) : true;
@@ -85,7 +95,7 @@ std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::option
   if (!modes && input.probeModes) {
     modes = ProbeModes(pipeline, source);
     if (!modes) {
-      *error = StartFailure(slot);
+      *error = StartFailure(*slot);
       return nullptr;
     }
   }
@@ -93,7 +103,7 @@ std::unique_ptr<CameraStream> CameraStream::Start(CameraInput input, std::option
   g_object_set(filter.get(), "caps", wanted.get(), nullptr);
 
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    *error = StartFailure(slot);
+    *error = StartFailure(*slot);
     return nullptr;
   }
   return stream;

@@ -20,7 +20,7 @@ class CameraStream {
   // Starts `input` in the mode chosen for `limits` (see ChooseMode), delivering into `slot`,
   // which must outlive the stream. nullptr with `error` set when it cannot start.
   static std::unique_ptr<CameraStream> Start(CameraInput input, std::optional<QSize> limits,
-                                             FrameSlot& slot, QString* error);
+                                             const std::shared_ptr<FrameSlot>& slot, QString* error);
 
   ~CameraStream();  // stops the pipeline; no frame reaches the slot afterwards
   CameraStream(const CameraStream&) = delete;

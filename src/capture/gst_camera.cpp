@@ -41,7 +41,7 @@ std::unique_ptr<GstCamera> GstCamera::FromLaunch(QString description) {
 GstCamera::~GstCamera() { closeStream(); }
 
 QString GstCamera::warmUp() {
-  if (slot_.cancelled()) return kCancelled;
+  if (slot_->cancelled()) return kCancelled;
   const QString reason = open();
   if (!reason.isEmpty()) note(reason);
   return reason;
@@ -49,10 +49,10 @@ QString GstCamera::warmUp() {
 
 Grab GstCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
   const Clock::time_point deadline = Clock::now() + wait;
-  if (slot_.cancelled()) return {{}, kCancelled};
+  if (slot_->cancelled()) return {{}, kCancelled};
   QString reason = open();
   if (reason.isEmpty()) {
-    FrameSlot::Taken taken = slot_.wait(due, deadline);
+    FrameSlot::Taken taken = slot_->wait(due, deadline);
     switch (taken.outcome) {
       case FrameSlot::Outcome::Frame: {
         QImage frame = FrameImage(taken.sample.get(), FittingLimits());
@@ -81,15 +81,15 @@ Grab GstCamera::grab(Clock::time_point due, std::chrono::milliseconds wait) {
 
 void GstCamera::release() {
   closeStream();
-  slot_.resume();
+  slot_->resume();
   // What the stream used goes back to the system for the wait until the next shot.
   malloc_trim(0);
 }
 
-void GstCamera::cancel() { slot_.cancel(); }
+void GstCamera::cancel() { slot_->cancel(); }
 
 QString GstCamera::open() {
-  if (stream_ && !slot_.trouble().isEmpty()) closeStream();
+  if (stream_ && !slot_->trouble().isEmpty()) closeStream();
   if (stream_) return {};
   QString error = StartGStreamer();
   if (!error.isEmpty()) return error;
@@ -101,7 +101,7 @@ QString GstCamera::open() {
 
 void GstCamera::closeStream() {
   stream_.reset();
-  slot_.clear();
+  slot_->clear();
 }
 
 void GstCamera::note(const QString& reason) {

@@ -42,7 +42,8 @@ class GstCamera : public Camera {
 
   const QString text_;
   const bool launch_;
-  FrameSlot slot_;
+  // Shared with the stream's callbacks, which GStreamer may still run as the stream stops.
+  const std::shared_ptr<FrameSlot> slot_ = std::make_shared<FrameSlot>();
   std::unique_ptr<CameraStream> stream_;
   bool failing_ = false;
 };
