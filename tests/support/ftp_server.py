@@ -12,8 +12,6 @@ import argparse
 import logging
 import os
 import sys
-import threading
-import time
 import warnings
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -21,6 +19,8 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.ioloop import RetryError
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
+
+from server_lifetime import end_with_parent
 
 
 def parse():
@@ -37,16 +37,10 @@ def parse():
     return parser.parse_args()
 
 
-def watch(parent, lifetime):
-    end = time.monotonic() + lifetime
-    while os.getppid() == parent and time.monotonic() < end:
-        time.sleep(0.2)
-    os._exit(0)
-
 
 def main():
     arguments = parse()
-    threading.Thread(target=watch, args=(os.getppid(), arguments.lifetime), daemon=True).start()
+    end_with_parent(arguments.lifetime)
 
     authorizer = DummyAuthorizer()
     rights = "elradfmw"

@@ -6,10 +6,10 @@ soon as the process that started it is gone.
 """
 
 import argparse
-import os
 import socket
 import threading
-import time
+
+from server_lifetime import end_with_parent
 
 
 def parse():
@@ -21,12 +21,6 @@ def parse():
     parser.add_argument("--lifetime", type=int, default=300)
     return parser.parse_args()
 
-
-def watch(parent, lifetime):
-    end = time.monotonic() + lifetime
-    while os.getppid() == parent and time.monotonic() < end:
-        time.sleep(0.2)
-    os._exit(0)
 
 
 class Relay:
@@ -80,7 +74,7 @@ class Relay:
 
 def main():
     arguments = parse()
-    threading.Thread(target=watch, args=(os.getppid(), arguments.lifetime), daemon=True).start()
+    end_with_parent(arguments.lifetime)
     relay = Relay(arguments)
     listener = socket.create_server(("127.0.0.1", arguments.port))
     while True:
