@@ -4,6 +4,7 @@
 
 #include "capture/frame_slot.h"
 #include "capture/mode_caps.h"
+#include "core/hand_over.h"
 
 namespace {
 
@@ -11,26 +12,44 @@ namespace {
 // and lets go of it (through ReleaseSlot) only once none runs any more.
 using SlotHold = std::shared_ptr<FrameSlot>;
 
-FrameSlot& SlotOf(gpointer hold) { return **static_cast<SlotHold*>(hold); }
+// GStreamer hands the holds between its threads in ways ThreadSanitizer cannot see: the
+// marks tell it.
+gpointer HoldSlot(const SlotHold& slot) {
+  auto* hold = new SlotHold(slot);
+  hand_over::Release(hold);
+  return hold;
+}
 
-gpointer HoldSlot(const SlotHold& slot) { return new SlotHold(slot); }
+void ReleaseSlot(gpointer hold) {
+  hand_over::Acquire(hold);
+  delete static_cast<SlotHold*>(hold);
+}
 
-void ReleaseSlot(gpointer hold) { delete static_cast<SlotHold*>(hold); }
+// Runs `use` on the slot that `hold` holds.
+template <typename Use>
+void UseSlot(gpointer hold, Use use) {
+  hand_over::Acquire(hold);
+  use(**static_cast<SlotHold*>(hold));
+  hand_over::Release(hold);
+}
 
-GstFlowReturn TakeSample(GstAppSink* sink, gpointer slot) {
-  if (GstSample* sample = gst_app_sink_pull_sample(sink)) SlotOf(slot).put(sample);
+GstFlowReturn TakeSample(GstAppSink* sink, gpointer hold) {
+  if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+    UseSlot(hold, [sample](FrameSlot& slot) { slot.put(sample); });
+  }
   return GST_FLOW_OK;
 }
 
 // Runs in the thread that posts the message; the waiting thread learns of it at once.
-GstBusSyncReply WatchBus(GstBus*, GstMessage* message, gpointer slot) {
+GstBusSyncReply WatchBus(GstBus*, GstMessage* message, gpointer hold) {
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
     GError* failure = nullptr;
     gst_message_parse_error(message, &failure, nullptr);
-    SlotOf(slot).fail(QString::fromUtf8(failure->message));
+    const QString reason = QString::fromUtf8(failure->message);
+    UseSlot(hold, [&reason](FrameSlot& slot) { slot.fail(reason); });
     g_clear_error(&failure);
   } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-    SlotOf(slot).fail(QStringLiteral("the camera stopped sending pictures"));
+    UseSlot(hold, [](FrameSlot& slot) { slot.fail(QStringLiteral("the camera stopped sending pictures")); });
   }
   // Nobody reads the bus, so nothing may pile up on it during a long stream. A dropped
   // message is ours to free: it holds its source, and so the whole pipeline, alive.

@@ -61,7 +61,7 @@ void Publisher::publish(const QString& path, const QDateTime& when) {
 }
 
 void Publisher::publishFilm(const QString& path) {
-  journal_.start([this, path] {
+  hand_over::Start(journal_, [this, path] {
     if (PublishSettings::FromSettings(options_.systemdCredentials).to.isEmpty()) return;
     const QString trouble = queue_.add({PublishQueue::Kind::Film, path});
     if (!trouble.isEmpty()) tell(QStringLiteral("A film could not be queued for publishing."), trouble);

@@ -20,8 +20,11 @@ endif()
 # Builds the object of FOLDER/FILE and puts whether it built and what the compiler said in
 # `built` and `said`.
 function(build_object folder file)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build}
-                          --target src/${folder}/CMakeFiles/tarnwick_${folder}.dir/${file}.o
+  set(object src/${folder}/CMakeFiles/tarnwick_${folder}.dir/${file}.o)
+  # Built afresh each time: a source changed within the file system's time grain of its
+  # object would look up to date.
+  file(REMOVE ${build}/${object})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target ${object}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(status EQUAL 0)
     set(built TRUE PARENT_SCOPE)
